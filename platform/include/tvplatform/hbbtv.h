@@ -1,0 +1,63 @@
+// The television's HbbTV glue: the video resource, the viewer's settings and the remote control's requests.
+#pragma once
+
+#include <tvplatform/abi.h>
+
+// The television takes the video resource back from a window. Called on the glue's own thread: never from
+// inside c_browser_hbbtv_res_get, which must not wait for a callback either.
+using BROWSER_HBBTV_RES_CALLBACK_T = int (*)(void* windowId);
+
+enum BROWSER_HBBTV_MSG_T : int32_t {
+    BROWSER_HBBTV_MSG_START_STREAMING = 12,
+    BROWSER_HBBTV_MSG_STOP_STREAMING = 13,
+};
+
+enum BROWSER_HBBTV_SYS_CFG_T : int32_t {
+    BROWSER_HBBTV_SYS_CFG_AUDIO_LANG = 2,        // char[4]: three letters, terminated
+    BROWSER_HBBTV_SYS_CFG_SUBTITLE_LANG = 3,     // char[4]
+    BROWSER_HBBTV_SYS_CFG_SUBTITLE_ON = 4,       // one byte
+    BROWSER_HBBTV_SYS_CFG_AUDIO_DESCRIPTION = 6, // one byte
+};
+
+constexpr int BROWSER_HBBTV_GROUP_CONFIG = 0x100;
+
+// The requests of that group, and what their data points to.
+enum BROWSER_HBBTV_CONFIG_T : int32_t {
+    BROWSER_HBBTV_CONFIG_AUDIO_LANG_CHANGED = 3,
+    BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED = 4,
+    BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED = 5,
+    BROWSER_HBBTV_CONFIG_AUDIO_DESCRIPTION_CHANGED = 6,
+    BROWSER_HBBTV_CONFIG_NEXT_AUDIO = 7,
+    BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM = 8, // uint32_t, written
+    BROWSER_HBBTV_CONFIG_GET_AUDIO_LANG = 9,      // BROWSER_HBBTV_AUDIO_LANG_T
+    BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK = 10,    // uint32_t, written
+    BROWSER_HBBTV_CONFIG_SET_AUDIO_TRACK = 11,    // int32_t, read
+};
+
+struct BROWSER_HBBTV_AUDIO_LANG_T {
+    uint16_t u2Index;  // read
+    char s639_lang[4]; // written
+};
+TV_PIN_SIZE(BROWSER_HBBTV_AUDIO_LANG_T, 6);
+TV_PIN_FIELD(BROWSER_HBBTV_AUDIO_LANG_T, s639_lang, 2);
+
+// Called on the glue's own thread. The data is valid during the call only.
+using BROWSER_HBBTV_CONFIG_CALLBACK_T = int (*)(
+    int group, int code, void* data, unsigned reserved, void* tag);
+
+extern "C" {
+
+// 0 means granted.
+TVPLATFORM_API int c_browser_hbbtv_res_get(
+    int resource, int index, int priority, BROWSER_HBBTV_RES_CALLBACK_T onRelease, void* windowId);
+TVPLATFORM_API int c_browser_hbbtv_res_put(int resource, int index);
+TVPLATFORM_API int c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_T status, int data1, int data2);
+
+// Neither may wait for a callback that is under way.
+TVPLATFORM_API int c_browser_hbbtv_reg_dtv_nfy(
+    int group, BROWSER_HBBTV_CONFIG_CALLBACK_T callback, void* tag);
+TVPLATFORM_API int c_browser_hbbtv_unreg_dtv_nfy(BROWSER_HBBTV_CONFIG_CALLBACK_T callback, void* tag);
+
+TVPLATFORM_API int c_browser_hbbtv_get_sys_cfg(int code, void* out);
+TVPLATFORM_API int c_browser_hbbtv_stm_set_visibility(bool visible);
+}

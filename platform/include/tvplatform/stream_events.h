@@ -1,0 +1,126 @@
+// What the stream middleware reports about an open stream.
+#pragma once
+
+#include <tvplatform/abi.h>
+
+// The comment on an event says what its data points to. A time is in milliseconds: a uint64_t for a DASH
+// stream and a uint32_t for every other.
+enum IKEL_STREAM_EVENT_T : uint32_t {
+    IKEL_STREAM_EVENT_CLASS_MASK = 0xffff0000,
+
+    IKEL_STREAM_EVENT_CLASS_STATE = 0x10000,
+    IKEL_STREAM_EVENT_PLAY_DONE = 0x1f001,
+    IKEL_STREAM_EVENT_TIMESEEK_DONE = 0x1f003,
+
+    IKEL_STREAM_EVENT_CLASS_INFO = 0x20000,
+    IKEL_STREAM_EVENT_TOTAL_TIME_UPDATE = 0x2f002, // a time; 0xFFFFFFFF for a stream without an end
+    IKEL_STREAM_EVENT_CUR_TIME_UPDATE = 0x2f003,   // a time
+    IKEL_STREAM_EVENT_BUFFER_READY = 0x2f004,
+    IKEL_STREAM_EVENT_BUFFER_UNDERFLOW = 0x2f005,
+    IKEL_STREAM_EVENT_EOS = 0x2f008,
+    IKEL_STREAM_EVENT_EOF = 0x2f009,
+    IKEL_STREAM_EVENT_BOS = 0x2f00a,
+    IKEL_STREAM_EVENT_FIRST_PIC_DISPLAY = 0x2f00b,
+    IKEL_STREAM_EVENT_PIXEL_ASPECT = 0x2f00c, // uint32_t: numerator << 16 | denominator
+    IKEL_STREAM_EVENT_VID_INFO = 0x2f00d,     // uint32_t: width << 16 | height
+    IKEL_STREAM_EVENT_AUD_INFO = 0x2f00e,
+    IKEL_STREAM_EVENT_CONTENT_TYPE = 0x2f00f,        // uint32_t
+    IKEL_STREAM_EVENT_LIVE_SEEKABLE_RANGE = 0x2f010, // IKEL_STREAM_RANGE_T, or IKEL_STREAM_DASH_RANGE_T
+    IKEL_STREAM_EVENT_BITRATE_UPDATE = 0x2f011,      // uint32_t
+    IKEL_STREAM_EVENT_SOURCE_TYPE = 0x2f014,         // IKEL_STREAM_SOURCE_TYPE_T
+    IKEL_STREAM_EVENT_SCDB_MODIFY = 0x2f017,         // the track tables changed
+    IKEL_STREAM_EVENT_MAX_PLAYOUT_RATE = 0x2f020,    // uint32_t
+
+    IKEL_STREAM_EVENT_CLASS_ERROR = 0x30000,
+    IKEL_STREAM_EVENT_PLAYBACK_ERROR = 0x3f001, // IKEL_STREAM_ERROR_T
+    IKEL_STREAM_EVENT_DRM_ERROR = 0x3f002,      // uint32_t, or NULL
+    IKEL_STREAM_EVENT_PLAYBACK_DECODE_ERROR = 0x3f003,
+
+    IKEL_STREAM_EVENT_CLASS_CMD = 0x40000,
+    IKEL_STREAM_EVENT_OPEN_OK = 0x4f001,
+    IKEL_STREAM_EVENT_OPEN_FAIL = 0x4f002, // uint32_t reason (1 to 3 concern DRM), or NULL for 0
+    IKEL_STREAM_EVENT_STOP_OK = 0x4f003,
+    IKEL_STREAM_EVENT_STOP_FAIL = 0x4f004,
+
+    IKEL_STREAM_EVENT_CLASS_APP = 0xe0000,
+    IKEL_STREAM_EVENT_APP_SPECIFIC_EVENT = 0xef001,
+
+    IKEL_STREAM_EVENT_CLASS_PROTOCOL = 0xf0000,
+    IKEL_STREAM_EVENT_HTTP_AUTOPAUSE_BY_FINISHED = 0xf1001,
+    IKEL_STREAM_EVENT_DASH_PERIOD_CHANGED = 0xf2004,
+    IKEL_STREAM_EVENT_DASH_BITRATE_CHANGED = 0xf2005,  // uint32_t: the new video track
+    IKEL_STREAM_EVENT_HLS_BUF_CTRL_SWITCH = 0xf3001,   // uint32_t: 0 suspends buffer control
+    IKEL_STREAM_EVENT_HLS_PROGRAM_DATE_TIME = 0xf3002, // the text itself
+    IKEL_STREAM_EVENT_HLS_INFO_CODE = 0xf3003,         // IKEL_STREAM_HLS_INFO_CODE_T
+    IKEL_STREAM_EVENT_HLS_ERROR_EVENT = 0xf3004,       // IKEL_STREAM_HLS_ERROR_T
+    IKEL_STREAM_EVENT_MSS_REBUFFER = 0xf5001,
+    IKEL_STREAM_EVENT_MSS_SYSTEM_ERROR = 0xf5002,
+    IKEL_STREAM_EVENT_MSS_NETWORK_ERROR = 0xf5003,
+    IKEL_STREAM_EVENT_MSS_SERVER_ERROR = 0xf5004, // uint32_t, or NULL
+    IKEL_STREAM_EVENT_MSS_PARAM_ERROR = 0xf5005,  // uint32_t, or NULL
+    IKEL_STREAM_EVENT_MSS_NO_DRM = 0xf5006,
+    IKEL_STREAM_EVENT_MSS_DRM_OK = 0xf5007,
+};
+
+// Called on the middleware's own thread, at any time between open and close. The data is the middleware's
+// and is valid during the call only.
+using IKEL_STREAM_CALLBACK_T = int (*)(IKEL_STREAM_EVENT_T event, void* tag, void* data);
+
+enum IKEL_STREAM_SOURCE_TYPE_T : uint32_t {
+    IKEL_STREAM_SOURCE_VIDEO_ONLY = 1,
+    IKEL_STREAM_SOURCE_AUDIO_ONLY = 2,
+    IKEL_STREAM_SOURCE_AUDIO_VIDEO = 3,
+};
+
+enum IKEL_STREAM_ERROR_T : uint32_t {
+    IKEL_STREAM_ERROR_WARNING1 = 1,
+    IKEL_STREAM_ERROR_WARNING2 = 2,
+    IKEL_STREAM_ERROR_SERVER_DISCONNECT = 4,
+    IKEL_STREAM_ERROR_FILE_NOT_SUPPORT = 5,
+    IKEL_STREAM_ERROR_DECODE_ERROR = 9,
+    IKEL_STREAM_ERROR_AFTER_WARNINGS = 10, // harmless once both warnings have come
+    IKEL_STREAM_ERROR_TIMEOUT = 11,
+    IKEL_STREAM_ERROR_TYPE1 = 12,
+    IKEL_STREAM_ERROR_BAD_REQUEST = 13,
+    IKEL_STREAM_ERROR_AWA1 = 25,
+    IKEL_STREAM_ERROR_AWA2 = 26,
+    IKEL_STREAM_ERROR_AWA3 = 27,
+    IKEL_STREAM_ERROR_NOTHING_PLAYABLE = 30,
+};
+
+struct IKEL_STREAM_RANGE_T {
+    uint32_t u4Start;
+    uint32_t u4End;
+};
+TV_PIN_FIELD(IKEL_STREAM_RANGE_T, u4End, 4);
+
+struct IKEL_STREAM_DASH_RANGE_T {
+    uint8_t au1Reserved[8];
+    uint64_t u8Start;
+    uint64_t u8End;
+};
+TV_PIN_FIELD(IKEL_STREAM_DASH_RANGE_T, u8Start, 8);
+TV_PIN_FIELD(IKEL_STREAM_DASH_RANGE_T, u8End, 16);
+
+struct IKEL_STREAM_HLS_INFO_CODE_T {
+    uint32_t u4Type;
+    uint32_t u4Value;
+    uint32_t u4Reserved;
+    const char* pcText; // may be NULL
+};
+TV_PIN_FIELD(IKEL_STREAM_HLS_INFO_CODE_T, u4Value, 4);
+TV_PIN_FIELD(IKEL_STREAM_HLS_INFO_CODE_T, pcText, 12);
+
+struct IKEL_STREAM_HLS_ERROR_T {
+    int32_t i4ErrorCode;
+    int32_t i4ProtocolVersion;
+    uint8_t au1Reserved1[68];
+    int32_t i4MediaBitrateChange;
+    uint8_t au1Reserved2[4];
+    int32_t i4MediaEncryptInfo;
+    const char* pcMediaTitle; // may be NULL
+};
+TV_PIN_FIELD(IKEL_STREAM_HLS_ERROR_T, i4ProtocolVersion, 4);
+TV_PIN_FIELD(IKEL_STREAM_HLS_ERROR_T, i4MediaBitrateChange, 76);
+TV_PIN_FIELD(IKEL_STREAM_HLS_ERROR_T, i4MediaEncryptInfo, 84);
+TV_PIN_FIELD(IKEL_STREAM_HLS_ERROR_T, pcMediaTitle, 88);

@@ -1,0 +1,43 @@
+# What the scripts share. Sourced, not run.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# install_packages GROUP...: installs what is missing of those groups of packages.txt.
+install_packages() {
+    local group package missing=() native
+    native=$(dpkg --print-architecture)
+    for group in "$@"; do
+        for package in $(awk -v group="$group" '$1 == group { $1 = ""; print }' "$root/scripts/packages.txt"); do
+            is_installed "$package" "$native" || missing+=("$package")
+        done
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "Installing ${missing[*]}" >&2
+    [[ ${missing[*]} != *:armhf* ]] || as_root dpkg --add-architecture armhf
+    quietly as_root apt-get update
+    quietly as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+is_installed() { # PACKAGE[:ARCHITECTURE] NATIVE_ARCHITECTURE
+    local wanted="($2|all)"
+    [[ $1 != *:* ]] || wanted=${1#*:}
+    grep -qxE "installed $wanted" <<<"$(dpkg-query -W -f '${db:Status-Status} ${Architecture}\n' "${1%:*}" 2>/dev/null)"
+}
+
+# quietly COMMAND...: shows the command's output only if it fails.
+quietly() {
+    local output
+    output=$("$@" 2>&1) || { echo "$output" >&2; return 1; }
+}
+
+# build PRESET [TARGET...]: configures and builds in build/PRESET.
+build() {
+    local preset=$1
+    shift
+    quietly cmake -S "$root" --preset "$preset"
+    quietly cmake --build "$root/build/$preset" ${1:+--target "$@"}
+}

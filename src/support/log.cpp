@@ -1,0 +1,195 @@
+#include "support/log.h"
+
+#include "support/c_string.h"
+
+#include <tvplatform/browser_log.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// The host writes these plain words whenever it likes.
+int32_t ReadWord(const int32_t* word)
+{
+    return __atomic_load_n(word, __ATOMIC_RELAXED);
+}
+
+// Collects a line on the stack, cutting what does not fit, and hands it to the stream in one piece so that
+// the lines of different threads do not mix.
+class Line {
+public:
+    void AppendList(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)))
+    {
+        const int length = vsnprintf(m_text + m_length, sizeof m_text - m_length, format, arguments);
+        if (length > 0)
+            m_length = std::min(m_length + static_cast<size_t>(length), sizeof m_text - 1);
+    }
+
+    void Append(const char* format, ...) PRINTF_FORMAT(2)
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        AppendList(format, arguments);
+        va_end(arguments);
+    }
+
+    void WriteTo(FILE* stream)
+    {
+        m_text[m_length] = '\n';
+        fwrite(m_text, 1, m_length + 1, stream);
+        fflush(stream);
+    }
+
+private:
+    char m_text[2048];
+    size_t m_length = 0;
+};
+
+// Appends the variable arguments that follow the enclosing function's `format`.
+#define APPEND_MESSAGE(text)                  \
+    do {                                      \
+        va_list arguments;                    \
+        va_start(arguments, format);          \
+        (text).AppendList(format, arguments); \
+        va_end(arguments);                    \
+    } while (false)
+
+// Where the host name starts in what follows a URL's "://".
+size_t SkipUserInfo(std::string_view rest)
+{
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const size_t colon = authority.rfind(':');
+    const bool endsInPort = colon == std::string_view::npos || authority.back() == ']'
+        || (colon + 1 < authority.size()
+            && authority.find_first_not_of("0123456789", colon + 1) == std::string_view::npos);
+    // "user:pa/ss@host": what looks like a bad port is the start of a password that nobody escaped.
+    if (!endsInPort && authority.find('@') == std::string_view::npos)
+        authority = rest;
+    const size_t at = authority.rfind('@');
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
+} // namespace
+
+bool LogChannel::IsOpen() const
+{
+    const int32_t word = ReadWord(level);
+    return word == 0 || ForcedBrowserLog(ReadWord(id)) || (word & ReadWord(&gbLogLevel));
+}
+
+long CurrentThreadId()
+{
+    static thread_local const long id = syscall(SYS_gettid);
+    return id;
+}
+
+void PrintLogLine(LogChannel channel, const char* function, int line, const char* format, ...)
+{
+    Line text;
+    text.Append("%s%s[%s][%d][%ld]", GetLogCompName(ReadWord(channel.id)),
+        GetLogLevelName(ReadWord(channel.level)), function, line, CurrentThreadId());
+    APPEND_MESSAGE(text);
+    text.WriteTo(stdout);
+}
+
+void PrintTimedLogLine(LogChannel channel, const char* function, int line, const char* format, ...)
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    Line text;
+    text.Append("%s%s [zep time]: %ld s %ld us [%s][%d][%ld]", GetLogCompName(ReadWord(channel.id)),
+        GetLogLevelName(ReadWord(channel.level)), static_cast<long>(now.tv_sec), now.tv_nsec / 1000, function,
+        line, CurrentThreadId());
+    APPEND_MESSAGE(text);
+    text.WriteTo(stdout);
+}
+
+void PrintStderrLogLine(
+    const char* source, const char* className, const char* function, int line, const char* format, ...)
+{
+    Line text;
+    text.Append(
+        "%s%sTID:%u %s.%d: \"", source, className, static_cast<unsigned>(CurrentThreadId()), function, line);
+    APPEND_MESSAGE(text);
+    text.Append("\"");
+    text.WriteTo(stderr);
+}
+
+void PrintToStdout(const char* format, ...)
+{
+    Line text;
+    APPEND_MESSAGE(text);
+    text.WriteTo(stdout);
+}
+
+void PrintToStderr(const char* format, ...)
+{
+    Line text;
+    APPEND_MESSAGE(text);
+    text.WriteTo(stderr);
+}
+
+const char* pretty_fun_s(const char* signature)
+{
+    const char* position = signature + strcspn(signature, "(");
+    while (position > signature && *position != ' ')
+        --position;
+    return position;
+}
+
+int _get_log_level()
+{
+    static std::atomic<int> ret {-1};
+    int mask = ret.load(std::memory_order_relaxed);
+    if (mask == -1) {
+        mask = ReadWord(&gbLogLevel);
+        ret.store(mask, std::memory_order_relaxed);
+    }
+    return mask;
+}
+
+std::string LoggableUrl(const char* url)
+{
+    if (!url)
+        return "(null)";
+    std::string_view rest(url);
+    if (StartsWithNoCase(rest, "data:"))
+        return std::string(rest.substr(0, rest.find_first_of(",;"))) + ",...";
+
+    std::string result;
+    const size_t schemeEnd = rest.find_first_of(":/?#@");
+    if (schemeEnd != std::string_view::npos && StartsWith(rest.substr(schemeEnd), "://")) {
+        result = rest.substr(0, schemeEnd + 3);
+        rest.remove_prefix(result.size());
+    }
+    rest.remove_prefix(SkipUserInfo(rest));
+    // An HLS information tag may follow '&', and Widevine parameters follow '|'.
+    return result.append(rest.substr(0, rest.find_first_of("?#&|")));
+}
+
+CallTrace::CallTrace(LogChannel channel, const char* function, int line)
+    : m_channel(channel)
+    , m_function(function)
+    , m_line(line)
+{
+    Print("Enter");
+}
+
+CallTrace::~CallTrace()
+{
+    Print("Leave");
+}
+
+void CallTrace::Print(const char* text) const
+{
+    if (m_channel.IsOpen())
+        PrintLogLine(m_channel, m_function, m_line, "%s", text);
+}
