@@ -96,7 +96,7 @@ struct Track {
 };
 
 struct Medium {
-    uint64_t durationMs = 60000;
+    uint64_t durationMs = 60000; // 0xFFFFFFFF: without an end
     uint16_t width = 1920;
     uint16_t height = 1080;
     uint16_t pixelAspectNumerator = 1;
@@ -109,8 +109,8 @@ struct Medium {
     uint16_t currentVideo = 0;
     uint16_t currentAudio = 0;
     uint16_t currentSubtitle = 0xffff;
-    IKEL_STREAM_BUFFER_STATUS_T bufferStatus {};
-    std::optional<uint32_t> openFailure; // the reason with which an open fails, later
+    IKEL_STREAM_BUFFER_STATUS_T bufferStatus {}; // also reaches the streams that are open
+    std::optional<uint32_t> openFailure;         // the reason with which an open fails, later
 };
 
 void SetMedium(const Medium& medium);
@@ -120,16 +120,18 @@ Medium GetMedium();
 enum class Clock {
     Stopped,  // the default: no time reports and no end, unless they are injected
     RealTime, // as on the set
-    Fast,     // as fast as the events can be delivered
+    Fast,     // as fast as the events can be delivered, in tenths of the medium
 };
 void SetClock(Clock clock);
 Clock GetClock();
 
 // ---- The stream and playback-control middleware ----------------------------------------------------------
 // Both report on one event thread. A stream's open reports the medium's source type, duration, size and pixel
-// aspect, and then completes.
+// aspect (the last two only with video), and then completes. An engine reports the duration on its PlayEx.
+// A seek reports where it has landed, unless the clock is stopped.
 
 // How "IKelStream_Open", "IKelStream_Play", "IKelStream_TimeSeek" or "IKelPb_Ctrl_TimeSeekEx" completes.
+// The last answers 0 in each case. No media time passes while a completion is held.
 enum class Completion {
     Later,  // the default: the call answers IKEL_STREAM_ASYNC, and the event thread completes it
     Held,   // likewise, but not before ReleaseCompletions(), and never once its stream is closed
@@ -139,7 +141,7 @@ void SetCompletion(const std::string& name, Completion completion);
 void ReleaseCompletions(); // those held so far
 
 // Has the event thread deliver an event to the stream or engine opened last, and waits for the callback's
-// answer. No answer when none is open.
+// answer. No answer when none is open. Neither these nor AwaitEvents() may be called from a callback.
 std::optional<int> InjectStreamEvent(IKEL_STREAM_EVENT_T event, void* data = nullptr);
 std::optional<int> InjectEngineEvent(IKEL_PB_CTRL_EVENT_T event, unsigned data = 0);
 
