@@ -1,0 +1,142 @@
+#include "url_player/hbbtv_drm.h"
+
+#include "common/captured_log.h"
+#include "common/waiting.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+constexpr char kSetKeys[] = "IKelPb_Ctrl_SetEncryptInfo";
+constexpr char kKeyData[] = "top-secret";
+
+HBBTV_DRM_ENCRYPINFO_T g_state;
+int g_result;
+
+// The application has set up PlayReady with two keys, and a stream is open.
+class RunningDrm : public testing::Test {
+protected:
+    RunningDrm()
+    {
+        StartDrm();
+        IKelStream_Open(&m_stream, IKEL_STREAM_TYPE_DASH, &m_param);
+    }
+
+    ~RunningDrm() override { IKelStream_Close(m_stream); }
+
+    static void StartDrm()
+    {
+        g_result = 0;
+        g_state = {KELDRM_TYPE_PLAYREADY, 77, HBBTV_DRM_SET_BY_APP, {}, {}, {}, 2};
+        for (uint32_t i = 0; i < HBBTV_DRM_MAX_KEYS; ++i) {
+            g_state.atKey[i].uiKeyLen = i ? 128 : 16;
+            g_state.atKeyData[i].u4KeyType = 1 + i % 2;
+            memcpy(g_state.atKeyData[i].au1KeyData, kKeyData, sizeof kKeyData);
+        }
+    }
+
+    IKEL_STREAM_PARAM_T m_param {};
+    IKEL_STREAM_HANDLE_T m_stream = IKEL_STREAM_NO_HANDLE;
+};
+
+} // namespace
+
+int x_hbbtv_drm_get_encrypinfo(HBBTV_DRM_ENCRYPINFO_T* info)
+{
+    *info = g_state;
+    return g_result;
+}
+
+TEST_F(RunningDrm, IsDescribedToADashStream)
+{
+    const struct {
+        void (*change)();
+        int result;
+        std::vector<uint32_t> info; // set by the application, type, handle; 9 is untouched
+    } cases[] = {
+        {[] {}, 0, {1, 0x1002, 77}},
+        {[] { g_state.u4SetBy = 2; }, 0, {0, 0x1002, 77}},
+        {[] { g_state.t_drm_type = KELDRM_TYPE_MARLIN_MS3; }, 0, {9, 0x3002, 9}},
+        {[] { g_state.t_drm_type = KELDRM_TYPE_MARLIN; }, 0, {9, 1, 9}},
+        {[] { g_state.u4DrmHandle = 0; }, 0, {9, 0, 9}},
+        {[] { g_result = HBBTV_DRM_NOT_RUNNING; }, 0, {9, 0, 9}},
+        {[] { g_result = -4; }, -1, {9, 9, 9}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(&test - cases);
+        StartDrm();
+        test.change();
+        IKEL_STREAM_DASH_DRM_INFO_T info {9, 9, 9};
+        EXPECT_EQ(browser_drm_set_info(&info), test.result);
+        EXPECT_THAT(test.info, testing::ElementsAre(info.fgAppSetDrm, info.u4DrmType, info.hDrmHandle));
+    }
+}
+
+TEST_F(RunningDrm, HandsItsKeysToTheEngineWithoutLoggingThem)
+{
+    memset(g_state.aacContentId[0], 'a', sizeof g_state.aacContentId[0]);
+    strcpy(g_state.aacContentId[1], "b");
+    std::vector<std::string> received;
+    desktop::OnCall(kSetKeys, [&](const desktop::Call& call) {
+        const auto keys = call.As<IKEL_PB_CTRL_PARAM_SET_ENCRYPT_INFO>();
+        EXPECT_EQ(keys.eEncryptType, IKEL_PB_CTRL_ENCRYPT_PLAYREADY);
+        for (uint32_t i = 0; i < keys.u1KeyNum; ++i) {
+            const IKEL_PB_CTRL_KEY_INFO_T& key = keys.atKeyInfo[i];
+            EXPECT_EQ(key.u4KeyType, i + 1);
+            EXPECT_STREQ(reinterpret_cast<const char*>(key.au1KeyData), kKeyData);
+            received.emplace_back(key.pu1ContentId, key.pu1ContentId + key.u4ContentIdLen);
+        }
+    });
+
+    const CapturedLog log;
+    EXPECT_EQ(browser_drm_set_encryto_data(m_stream), 0);
+    EXPECT_THAT(received, testing::ElementsAre(std::string(256, 'a'), "b"));
+    EXPECT_TRUE(log.Contains("uiKeyLen 128 exceeds max bytes"));
+    EXPECT_FALSE(log.Contains(kKeyData));
+
+    desktop::SetNextResult(kSetKeys, -1);
+    EXPECT_EQ(browser_drm_set_encryto_data(m_stream), -24);
+}
+
+TEST_F(RunningDrm, HandsOverNothingUnlessAllIsSound)
+{
+    const std::pair<void (*)(), int> cases[] = {
+        {[] { g_result = HBBTV_DRM_NOT_RUNNING; }, 0},
+        {[] { g_state.u4SetBy = 2; }, 0},
+        {[] { g_state.t_drm_type = KELDRM_TYPE_MARLIN; }, 0},
+        {[] { g_result = -4; }, -1},
+        {[] { g_state.ui1_key_num = 17; }, -1},
+        {[] { g_state.atKey[1].uiKeyLen = 129; }, -1},
+        {[] { g_state.atKeyData[1].u4KeyType = 3; }, -1},
+        {[] { desktop::SetNextResult("IKelStream_GetPbCtrlHandle", -1); }, -1},
+    };
+    for (const auto& test : cases) {
+        StartDrm();
+        test.first();
+        EXPECT_EQ(browser_drm_set_encryto_data(m_stream), test.second) << &test - cases;
+    }
+    EXPECT_EQ(CallCount(kSetKeys), 0u);
+}
+
+// For ThreadSanitizer.
+TEST_F(RunningDrm, ServesTwoWorkersAtOnce)
+{
+    desktop::SetRecording(false);
+    const auto work = [&] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(browser_drm_set_encryto_data(m_stream), 0);
+    };
+    g_state.ui1_key_num = 1;
+    std::thread other(work);
+    work();
+    other.join();
+}
+
+TEST_F(RunningDrm, TellsItsTypeWhileItRuns)
+{
+    KELDRM_TYPE_E type {};
+    EXPECT_EQ(browser_drm_get_running_type(&type), 0);
+    EXPECT_EQ(type, KELDRM_TYPE_PLAYREADY);
+    g_result = HBBTV_DRM_NOT_RUNNING;
+    EXPECT_EQ(browser_drm_get_running_type(&type), -2);
+}
