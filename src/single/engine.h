@@ -1,0 +1,4 @@
+#pragma once
+
+// Has a freshly opened engine buffer the beginning and wait there.
+void PrerollEngine();
