@@ -13,7 +13,8 @@ constexpr int kDefaultBandwidth = 128000;
 // The copy is made before the old text goes, so a setter may be given what its getter answered.
 void Replace(char*& member, MallocString copy)
 {
-    free(std::exchange(member, copy.release()));
+    free(member);
+    member = copy.release();
 }
 
 // NULL for a form that does not exist.
@@ -46,10 +47,13 @@ KelAVComponent::~KelAVComponent()
 void KelAVComponent::setId(const char* value)
 {
     LOG_CALL(kLog, "Enter");
-    Replace(id, value ? MallocCopy(value) : nullptr);
-    if (!value)
+    if (!value) {
         LOG_COMMON(kLog, "%s the id value is NULL", __func__);
-    else if (!id)
+        Replace(id, nullptr);
+        return;
+    }
+    Replace(id, MallocCopy(value));
+    if (!id)
         LOG_ERROR(kLog, "[%s][%d]id malloc failed", __func__, __LINE__);
     LOG_CALL(kLog, "Leave, id = %s", Printable(id));
 }

@@ -7,7 +7,6 @@
 #include "url_player/log_source.h"
 
 #include <iterator>
-#include <utility>
 
 namespace {
 
@@ -77,7 +76,7 @@ bool ConvertKey(const HBBTV_DRM_ENCRYPINFO_T& state, int index, IKEL_PB_CTRL_KEY
     memcpy(entry.au1KeyData, key.au1KeyData, sizeof key.au1KeyData);
 
     const auto& contentId = state.aacContentId[index];
-    entry.pu1ContentId = static_cast<uint8_t*>(calloc(1, sizeof contentId));
+    entry.pu1ContentId = static_cast<uint8_t*>(calloc(std::size(contentId), sizeof(uint8_t)));
     if (!entry.pu1ContentId)
         return false;
     entry.u4ContentIdLen = strnlen(contentId, sizeof contentId);
@@ -225,10 +224,10 @@ void _hbbtv_strm_encrpt_free_mem(IKEL_PB_CTRL_PARAM_SET_ENCRYPT_INFO* keys)
     }
     if (keys->eEncryptType != IKEL_PB_CTRL_ENCRYPT_PLAYREADY)
         return;
-    const size_t count = std::min<size_t>(keys->u1KeyNum, std::size(keys->atKeyInfo));
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < keys->u1KeyNum && i < std::size(keys->atKeyInfo); ++i) {
         IKEL_PB_CTRL_KEY_INFO_T& entry = keys->atKeyInfo[i];
-        free(std::exchange(entry.pu1ContentId, nullptr));
+        free(entry.pu1ContentId);
+        entry.pu1ContentId = nullptr;
         entry.u4ContentIdLen = 0;
         entry.u4Reserved = 0;
     }
