@@ -3,6 +3,7 @@
 #pragma once
 
 #include <tvplatform/hbbtv.h>
+#include <tvplatform/mse_player.h>
 #include <tvplatform/stream_middleware.h>
 #include <tvplatform/tv_services.h>
 
@@ -153,6 +154,20 @@ size_t OpenEngines();
 int StreamMiddlewareUsers(); // IKelStream_Init less IKelStream_Terminate
 
 // ---- The platform player of fed streams ------------------------------------------------------------------
+// Its calls go by names such as "PlaybackInterface::Play"; a scripted "PlaybackInterface::Create" answers
+// NULL. It reports the medium's size with the first video frame, "ready" when frames begin to come, and an
+// underflow when they have stayed away for 100 ms. With the clock stopped it pulls all it can; paused, it
+// pulls one frame.
+
+// Sees each audio and video frame, and the end of the stream, as the platform receives it: on the player's
+// thread, which holds up a seek or a stop meanwhile. An empty hook removes it, and waits for a call in
+// progress.
+void OnFrame(std::function<void(const Frame&)> hook);
+
+// Has the player created last report an event on its thread, and waits for that. False when there is none.
+bool InjectPlayerEvent(_MSE_NFY_EVENT_TYPE_T type, const _MSE_NFY_EVENT_DATA_T& data = {});
+
+size_t LivePlatformPlayers();
 
 } // namespace desktop
 #pragma GCC visibility pop

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace desktop {
+
+// What an idle platform player sleeps on. A source buffer does not know who pulls from it, so there is one
+// bell for all. The rings are counted, and none that comes between a look at the buffers and the sleep is
+// missed.
+class Doorbell {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+    static constexpr Time kAtOnce = Time::min();
+    static constexpr Time kNever = Time::max();
+
+    static Doorbell& Get()
+    {
+        static Doorbell& bell = *new Doorbell; // players may run while the process exits
+        return bell;
+    }
+
+    unsigned Rings() const { return m_rings; }
+
+    void Ring()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_rings;
+        }
+        m_rung.notify_all();
+    }
+
+    // Until that time, or until Rings() is no longer `seen`.
+    void Wait(unsigned seen, Time until)
+    {
+        if (until == kAtOnce)
+            return;
+        std::unique_lock lock(m_mutex);
+        m_rung.wait_until(lock, until, [&] { return m_rings != seen; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_rung;
+    std::atomic<unsigned> m_rings {0};
+};
+
+} // namespace desktop

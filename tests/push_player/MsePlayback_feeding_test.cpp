@@ -1,0 +1,270 @@
+// Sources, requests, writes and pulls.
+#include "push_player/engine_fixture.h"
+
+#include "push_player/stream_info.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+using MseFeeding = EngineFixture;
+
+// ---- Sources ---------------------------------------------------------------------------------------------
+
+TEST_F(MseFeeding, InitAsksEverySourceAndLeavesNothingInTheRecordToReleaseAgain)
+{
+    using UVABackend::SourceDescription;
+    param.pvHostBlock = malloc(8);
+    param.ppSources = new SourceDescription* [4] {
+        new SourceDescription(7, "text/vtt"), new SourceDescription(7, "audio/mp4"),
+            new SourceDescription(2, nullptr)
+    };
+    OpenWith(&browser);
+    EXPECT_THAT(browser.Take(), ElementsAre("need 7 100", "need 2 100"));
+    EXPECT_FALSE(engine->eInit(&initInfo));
+    ASSERT_EQ(param.ppSources, nullptr);
+    ASSERT_EQ(param.pvHostBlock, nullptr);
+
+    OpenWith(&browser);
+    EXPECT_THAT(Pull(2), ElementsAre("end", "none"));
+}
+
+TEST(MseStreamInfo, OnlyTheListedCodecWordsCount)
+{
+    const struct {
+        const char* mimeType;
+        const char* info; // has video, its codec, has audio, its codec
+    } cases[] = {{"VIDEO/webm; codecs=vp9", " 1 4 0 0"}, {"video/mp4; codecs=avc1.42E01E", " 1 0 0 0"},
+        {"video/webm; codecs=vP9", " 1 0 0 0"}, {"video/x; codecs=VP8,H264,aac", " 1 1 0 0"},
+        {"video/webm; codecs=Vp8", " 1 3 0 0"}, {"Audio/webm; codecs=Vorbis", " 0 0 1 2"},
+        {"audio/AAC", " 0 0 1 1"}, {"audio/mp4; codecs=mp4a.40.2", " 0 0 1 0"}, {"vid", " 0 0 0 0"}};
+    for (const auto& c : cases) {
+        MseStreamInfo info {};
+        NoteMimeType(info, c.mimeType);
+        EXPECT_EQ(Line("", info.fgHasVideo, info.u4VideoCodec, info.fgHasAudio, info.u4AudioCodec), c.info)
+            << c.mimeType;
+    }
+}
+
+TEST_F(MseFeeding, AttachReportsAnUnderrunEvenForASourceItRefuses)
+{
+    Open({});
+    EXPECT_TRUE(Attach(3));
+    EXPECT_FALSE(Attach(3));
+    EXPECT_FALSE(engine->eAttachSource(nullptr));
+    EXPECT_THAT(browser.Take(), ElementsAre("need 3 100", "underrun 3", "underrun 3"));
+}
+
+TEST_F(MseFeeding, ASourceThatJoinsAfterASeekIsToldWhereToBegin)
+{
+    Open({});
+    engine->eSeekPlay(0.01);
+    Attach(1);
+    EXPECT_THAT(browser.Take(), ElementsAre("seeked", "need 1 100", "underrun 1"));
+
+    engine->eSeekPlay(0.02);
+    browser.Take();
+    browser.accepts = [](const std::string& line) { return line != "cancel 3 0.02"; };
+    EXPECT_TRUE(Attach(2));
+    EXPECT_FALSE(Attach(3));
+    EXPECT_THAT(browser.Take(),
+        ElementsAre("cancel 2 0.02", "need 2 100", "underrun 2", "cancel 3 0.02", "underrun 3"));
+}
+
+// The browser would withdraw that request, and the engine wait for its answer.
+TEST_F(MseFeeding, APullSendsNoRequestAheadOfANewSourcesCancellation)
+{
+    Open({});
+    engine->eSeekPlay(5);
+    browser.Take();
+    browser.accepts = [this](const std::string& line) {
+        if (line == "cancel 1 5")
+            std::thread([this] { Pull(), browser.Add("pulled"); }).join();
+        return true;
+    };
+    EXPECT_TRUE(Attach(1));
+    EXPECT_THAT(browser.Take(), ElementsAre("cancel 1 5", "pulled", "need 1 100", "underrun 1"));
+}
+
+TEST_F(MseFeeding, WithoutAClientEverythingIsRefused)
+{
+    OpenWith(nullptr);
+    EXPECT_FALSE(Attach(1));
+    EXPECT_FALSE(Write(1, {Video(1)}));
+    EXPECT_TRUE(engine->eSetKeySystem("clear"));
+    EXPECT_TRUE(engine->ePlay());
+    EXPECT_TRUE(engine->ePause());
+    EXPECT_TRUE(engine->eSeekPlay(3));
+    EXPECT_TRUE(desktop::InjectPlayerEvent(MSE_NFY_EVENT_BUFFER_UNDERFLOW));
+}
+
+// ---- Requests and writes ---------------------------------------------------------------------------------
+
+TEST_F(MseFeeding, AWriteThatAnswersNoRequestIsDeletedAndChangesNothing)
+{
+    Open({1, UVAWriteDataEvent::NO_ID});
+    EXPECT_FALSE(Write(UVAWriteDataEvent::NO_ID, {Video(9)}));
+
+    Open({1});
+    PLUGIN_WRITEDATA_T withoutEvent {};
+    EXPECT_FALSE(engine->eWriteData(&withoutEvent));
+    EXPECT_FALSE(Write(2, {Video(9)}));
+    EXPECT_TRUE(Write(1, {Video(1)}));
+    EXPECT_FALSE(Write(1, {Video(9)}, WRITE_DATA_EOS));
+    EXPECT_THAT(Pull(3), ElementsAre("vi 1000", "none", "none"));
+    EXPECT_THAT(browser.Take(), ElementsAre("need 1 60"));
+}
+
+TEST_F(MseFeeding, AQueueThatRunsLowAsksOnce)
+{
+    const struct {
+        PageFrame frame;
+        size_t enough;
+        const char* request;
+    } cases[] = {{Audio(0), 90, "need 1 120"}, {Video(0), 50, "need 1 60"}};
+    for (const auto& c : cases) {
+        Open({1});
+        Write(1, std::vector<PageFrame>(c.enough, c.frame));
+        Pull();
+        EXPECT_THAT(browser.Take(), IsEmpty());
+        Pull();
+        EXPECT_THAT(browser.Take(), ElementsAre(c.request));
+        Pull(100);
+        EXPECT_THAT(browser.Take(), IsEmpty());
+    }
+}
+
+TEST_F(MseFeeding, ARequestThatIsRefusedOrThrowsIsSentAgain)
+{
+    browser.accepts = [](const std::string&) { return false; };
+    Open({1});
+    EXPECT_FALSE(Write(1, {Video(1)}));
+    browser.accepts = [](const std::string&) -> bool { throw std::runtime_error("busy"); };
+    Pull();
+    browser.accepts = {};
+    Pull(2);
+    EXPECT_THAT(browser.Take(), ElementsAre("need 1 100", "need 1 100"));
+}
+
+TEST_F(MseFeeding, AnAnswerMayArriveBeforeItsRequestHasReturned)
+{
+    for (const bool accepted : {true, false}) {
+        browser.accepts = {};
+        Open({1});
+        Write(1, {});
+        browser.accepts = [&](const std::string& line) {
+            if (line == "need 1 100")
+                std::thread([this] { EXPECT_TRUE(Write(1, {Video(1), Video(2)})); }).join();
+            return line != "need 1 100" || accepted;
+        };
+        EXPECT_THAT(Pull(3), ElementsAre("vi 1000", "vi 2000", "none"));
+        EXPECT_THAT(browser.Take(), ElementsAre("need 1 100", "need 1 60"));
+        EXPECT_TRUE(Write(1, {Video(3)}));
+    }
+}
+
+// Under ThreadSanitizer, this is where an unguarded table, counter or backend shows.
+TEST_F(MseFeeding, SourcesAndKeySystemsArriveWhileThePlatformPulls)
+{
+    Open({});
+    browser.drm.AddKey("k");
+    std::atomic<bool> done {false};
+    std::thread platform([&] {
+        while (!done) {
+            Pull();
+            Report(MSE_NFY_EVENT_CURRENT_TIME, TimeReport(1));
+            std::this_thread::yield();
+        }
+    });
+    constexpr uint32_t kSources = 40;
+    for (uint32_t id = 0; id < kSources; ++id) {
+        EXPECT_TRUE(Attach(id));
+        EXPECT_TRUE(Write(id, {Video(id, "k"), Video(id, "k")}, WRITE_DATA_EOS));
+        engine->eSetKeySystem("clear");
+    }
+    done = true;
+    platform.join();
+    EXPECT_THAT(browser.Take(), testing::Contains(testing::StartsWith("need")).Times(kSources));
+}
+
+TEST_F(MseFeeding, OnlyVideoThatLiesAheadAndGoesOnIsReportedAsBuffered)
+{
+    const struct {
+        PageFrame frame;
+        WRITE_DATA_STATUS_T status;
+        Lines reported;
+    } cases[] = {{Video(12.3456), WRITE_DATA_OK, {"buffer 12345"}},
+        {Video(1e300), WRITE_DATA_OK, {"buffer 4294967295"}}, {Video(5), WRITE_DATA_OK, {}},
+        {Video(NAN), WRITE_DATA_OK, {}}, {Audio(12), WRITE_DATA_OK, {}}, {Video(12), WRITE_DATA_EOS, {}}};
+    for (const auto& c : cases) {
+        Open({1});
+        Report(MSE_NFY_EVENT_CURRENT_TIME, TimeReport(5));
+        owner.Take();
+        Write(1, {c.frame}, c.status);
+        EXPECT_EQ(owner.Take(), c.reported) << c.frame.presentation_time;
+    }
+}
+
+// ---- Pulls -----------------------------------------------------------------------------------------------
+
+TEST_F(MseFeeding, TheEarliestHeadGoesFirstAndTheEndComesOnce)
+{
+    Open({7, 2});
+    PageFrame reordered = Video(9);
+    reordered.ordering_time = 1;
+    Write(7, {reordered, Video(4), Video(6)}, WRITE_DATA_EOS);
+    EXPECT_THAT(Pull(), ElementsAre("none")); // the other source may have an earlier one
+    Write(2, {Audio(2.0015), Audio(4)}, WRITE_DATA_ERROR);
+    EXPECT_THAT(
+        Pull(8), ElementsAre("vi 9000", "au 2001", "au 4000", "vi 4000", "vi 6000", "none", "end", "none"));
+    EXPECT_THAT(browser.Take(), IsEmpty());
+}
+
+TEST_F(MseFeeding, ASourceThatNeverHadDataEndsToo)
+{
+    Open({1, 2});
+    Write(1, {}, WRITE_DATA_EOS);
+    Write(2, {Video(1)}, WRITE_DATA_EOS);
+    EXPECT_THAT(Pull(3), ElementsAre("vi 1000", "none", "end"));
+}
+
+TEST_F(MseFeeding, OddTimesAndEmptyFramesBlockNothing)
+{
+    Open({1, 2});
+    Write(1, {Audio(5)}, WRITE_DATA_EOS);
+    Write(2, {Video(NAN), Video(INFINITY), Video(-3), {UVAStreamConfig::Video, 1, {}}, Video(DBL_MAX)},
+        WRITE_DATA_EOS);
+    const std::string latest = Line("vi", UINT64_MAX);
+    EXPECT_THAT(Pull(8), ElementsAre("vi 0", latest, "vi 0", "none", "au 5000", latest, "none", "end"));
+}
+
+TEST_F(MseFeeding, AnEncryptedFrameWaitsForItsKeySystemAndItsKey)
+{
+    Open({1});
+    Write(1, {Video(1, "A"), Video(2, "B"), Video(3)}, WRITE_DATA_EOS);
+    browser.drm.AddKey("A");
+    engine->eSetKeySystem(nullptr);
+    EXPECT_THAT(Pull(), ElementsAre("none"));
+
+    engine->eSetKeySystem("org.w3.clearkey");
+    EXPECT_THAT(browser.Take(), ElementsAre("backend org.w3.clearkey"));
+    EXPECT_THAT(owner.Take(), ElementsAre("key system", "key system"));
+    EXPECT_THAT(Pull(3), ElementsAre("vi 1000", "none", "none"));
+    browser.drm.AddKey("B");
+    EXPECT_THAT(Pull(2), ElementsAre("vi 2000", "vi 3000"));
+}
+
+TEST_F(MseFeeding, AudioAndVideoEachKeepTheirDecryptor)
+{
+    Open({1, 2});
+    browser.drm.AddKey("A");
+    browser.drm.AddKey("V");
+    engine->eSetKeySystem("clear");
+    Write(1, {Audio(1, "A"), Audio(3, "A")}, WRITE_DATA_EOS);
+    Write(2, {Video(2, "V"), Video(4, "V")}, WRITE_DATA_EOS);
+    EXPECT_THAT(Pull(4), ElementsAre("au 1000", "vi 2000", "au 3000", "vi 4000"));
+    EXPECT_EQ(browser.drm.DecryptorsMade(), 2);
+}
+
+} // namespace
