@@ -150,7 +150,9 @@ enum WRITE_DATA_STATUS_T : int32_t {
 
 struct PLUGIN_WRITEDATA_T {
     void* hPlugin;
-    UVAWriteDataEvent* pEv; // from `new`. The library deletes it, on any thread, even if it drops the data.
+    // From `new`. The library deletes it even if it drops the data, on any thread and perhaps under the
+    // manager lock.
+    UVAWriteDataEvent* pEv;
     uint32_t u4Reserved;
     WRITE_DATA_STATUS_T eStatus;
 };

@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 
 #include <exception>
+#include <utility>
 
 template<typename Body>
 void CatchAll(Body&& body)
@@ -26,7 +27,7 @@ void CatchAll(Body&& body)
 template<typename Result, typename Body>
 Result CatchAll(Result failure, Body&& body)
 {
-    Result result = failure;
+    Result result = std::move(failure);
     CatchAll([&] { result = body(); });
     return result;
 }

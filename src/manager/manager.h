@@ -1,0 +1,94 @@
+// The stream manager's record, and what its files share. Unless noted, everything here needs the manager
+// lock.
+#pragma once
+
+#include "stream/IBasePIStrm.h"
+#include "support/log_components.h"
+#include "support/range_lock.h"
+
+#include <tvmedia/drm_info.h>
+#include <tvmedia/settings.h>
+#include <tvmedia/stream_manager.h>
+
+#include <list>
+#include <map>
+
+struct PIMGR_STREAM_T {
+    IBasePIStrm* pPIStream; // kept alive by the reference of tagIndex
+    unsigned tagIndex;
+    bool fgOpened; // an INIT has been written
+};
+
+struct _PIMGR_T {
+    // Changed under the manager lock and tableMutex, so either is enough to look a handle up.
+    std::map<void*, PIMGR_STREAM_T> tStreamMap;
+    std::mutex tableMutex;
+
+    // May list a handle twice, or one whose stream is gone.
+    std::map<uint32_t, std::list<void*>> tWIDStreamMap;
+
+    std::atomic<bool> fgPIMgrInit {false}; // read without the lock, too
+    void* hCurPlugin = nullptr;            // the plug-in created last
+
+    uint32_t ui4Width = 0;
+    uint32_t ui4Height = 0;
+    int32_t i4ShrinkPercent = 0;
+    bool fgNotifyVideoRect = false;
+    bool fgProxySet = false;
+    char cProxyUrl[ZEP_PROXY_SIZE] {};
+    OptionalString pCAFile; // lent to every stream
+    OptionalString pCAPath;
+    OptionalString pUserAgent;
+    ZEP_CC_SETTING_T tCCSetting {};
+    ZEP_PLAYBACK_OPTIMIZE_T tPlaybackOptimize {};
+    ZEP_PLAYBACK_INFO_T tPlaybackInfo {};
+
+    struct {
+        ZepDRMType eType = ZEP_DRM_NONE;
+        OptionalString token;
+    } tDRMInfo;
+
+    // What the host has told us, and nothing acts on.
+    bool fgIsExternalPlayer = false;
+    bool fgResolutionSet = false;
+    bool fgScreenSaver = false;
+    BrowserWindow* pBrowserWindow = nullptr;
+};
+
+// Neither is ever destroyed. The lock is the outermost of the library, and is held while a tear-down waits
+// for a worker: no worker, event or statistics thread may take it.
+extern _PIMGR_T& _PiMgr;
+extern pthread_mutex_t g_PiMgrMutex;
+
+inline constexpr const LogComponent& kLog = kManagerLog;
+
+// The first line of an exported function that takes the manager lock.
+#define ENTER_MANAGER()                             \
+    const KEL::RangeLock managerLock(g_PiMgrMutex); \
+    TRACE_CALL(kLog)
+
+inline bool IsInitialised()
+{
+    return _PiMgr.fgPIMgrInit;
+}
+
+// manager.cpp. The first two answer NULL for none.
+PIMGR_STREAM_T* zep_pimgr_findstrm(void* hPlugin);
+PIMGR_STREAM_T* FindActiveStrm();
+bool SendCommand(IBasePIStrm& stream, STRM_COMMAND_T command); // logs a failure
+
+// tear_down.cpp
+void EndPlayback(PIMGR_STREAM_T& stream); // leaves the worker idle and without a player
+void zep_pimgr_stop_others(void* hKept);
+bool check_IsStopOthers(const PIMGR_STREAM_T& stream);
+void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin);
+
+// hbbtv.cpp
+void AcquireHbbtvResource(uint32_t windowId);
+void HbbTVStopStreamTimerInit();
+
+// drm_info.cpp
+void zep_pimgr_ResetDrmInfo();
+
+// page_events.cpp. Needs no lock.
+void SetPageIdentities(const char* pwdId, const char* arId);

@@ -1,0 +1,181 @@
+// Every way in which a stream ends, and the rule for when one must end for another.
+#include "manager/manager.h"
+
+#include "support/numbers.h"
+#include "support/smart_tag_ptr.h"
+
+namespace {
+
+using StreamTable = decltype(_PIMGR_T::tStreamMap);
+
+// Returns when every command written so far has been run, or at once when nobody could ever say so.
+void WaitForCurrentCommand(IBasePIStrm& stream, const char* name)
+{
+    if (!stream.HasWorker())
+        return;
+    LOG_CALL(kLog, "Wait until command(%s) finished!", name);
+    STRM_COMMAND_T sync = MakeCommand(STRM_COMMAND_SYNC);
+    const std::lock_guard lock(*stream.GetSemaphore());
+    stream.m_fgSynced = false;
+    if (!stream.WriteCommand(sync))
+        return LOG_ERROR(kLog, "write %s command failed!", name);
+    while (!stream.m_fgSynced)
+        stream.GetSemaphore()->wait();
+    LOG_CALL(kLog, "Command(%s) finished!", name);
+}
+
+void StopPIStrm(PIMGR_STREAM_T& stream)
+{
+    EndPlayback(stream);
+    stream.pPIStream->StopWork();
+    if (stream.pPIStream->HasWorker())
+        return; // better a stream too many than one that is deleted under its worker
+    LOG_CALL(kLog, "pStream->tagIndex = %zu,delete", size_t {stream.tagIndex});
+    const size_t left = KEL::SmartTagPtr<IBasePIStrm>::RequireInst().release(stream.tagIndex);
+    LOG_CALL(kLog, "left = %zu", left);
+}
+
+// Answers the entry that follows.
+StreamTable::iterator TearDown(StreamTable::iterator entry)
+{
+    StopPIStrm(entry->second);
+    const std::lock_guard lock(_PiMgr.tableMutex);
+    return _PiMgr.tStreamMap.erase(entry);
+}
+
+void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request)
+{
+    if (!IsInitialised())
+        return LOG_CALL(kLog, "Leave,can't init");
+    const bool isCurrent = request.hPlugin == _PiMgr.hCurPlugin;
+    if (_PiMgr.hCurPlugin)
+        LOG_TIMED(kLog, "%s %s plugin", request.fgSuspend ? "suspend" : "destory",
+            isCurrent ? "current" : "the preious");
+
+    if (!zep_pimgr_findstrm(request.hPlugin))
+        return LOG_CALL(kLog, "can't find the plugin handle, do not need stop it again");
+    TearDown(_PiMgr.tStreamMap.find(request.hPlugin));
+    if (isCurrent && isHbbtvWindowType()) {
+        HbbTVStopStreamTimerInit();
+        _PiMgr.hCurPlugin = nullptr;
+    }
+}
+
+void zep_pimgr_removeWIDStream(uint32_t windowId, void* hPlugin)
+{
+    const auto window = _PiMgr.tWIDStreamMap.find(windowId);
+    if (window == _PiMgr.tWIDStreamMap.end())
+        return LOG_CALL(kLog, "not found");
+    LOG_CALL(kLog, "erase stream = %p", hPlugin);
+    window->second.remove(hPlugin);
+}
+
+void zep_pimgr_removeAllWIDStream(uint32_t windowId)
+{
+    const auto window = _PiMgr.tWIDStreamMap.extract(windowId);
+    if (!window)
+        return LOG_CALL(kLog, "not found");
+    for (void* hPlugin : window.mapped()) {
+        LOG_CALL(kLog, "%p erase %p", NumberAsPointer(windowId), hPlugin);
+        zep_pimgr_destory_plugin({windowId, hPlugin, false});
+    }
+}
+
+} // namespace
+
+// The abort frees the command in progress, and the first barrier sees it out. Only then may STOP come: it
+// lifts the abort.
+void EndPlayback(PIMGR_STREAM_T& record)
+{
+    IBasePIStrm& stream = *record.pPIStream;
+    stream.GetPIStrmPipe()->Reset();
+    stream.AbortUntilStop();
+    WaitForCurrentCommand(stream, "current");
+
+    LOG_CALL(kLog, "plugin=%p call stop()", stream.GetPluginHandle());
+    SendCommand(stream, MakeCommand(STRM_COMMAND_STOP));
+    SendCommand(stream, MakeCommand(STRM_COMMAND_UNINIT));
+    WaitForCurrentCommand(stream, "STRM_COMMAND_UNINIT");
+
+    // What the dropped commands leave behind.
+    stream.DropWriteEvents();
+    const KEL::RangeLock lock(stream.m_Mutex_Seek);
+    stream.m_SeekCount = 0;
+}
+
+void zep_pimgr_stop_others(void* hKept)
+{
+    for (auto entry = _PiMgr.tStreamMap.begin(); entry != _PiMgr.tStreamMap.end();) {
+        if (entry->first == hKept) {
+            LOG_CALL(kLog, "phandle = %p, phandle = %p", hKept, entry->first);
+            ++entry;
+        } else {
+            LOG_CALL(kLog, "phandle = %p, find phandle = %p", hKept, entry->first);
+            entry = TearDown(entry);
+        }
+    }
+}
+
+bool check_IsStopOthers(const PIMGR_STREAM_T& stream)
+{
+    if (_PiMgr.tStreamMap.size() <= 1) {
+        LOG_CALL(kLog, "Leave, there is only one stream!");
+        return false;
+    }
+    const _PLAYBACK_TYPE_E type = stream.pPIStream->GetPlayerType();
+    for (const auto& [hPlugin, other] : _PiMgr.tStreamMap) {
+        if (other.pPIStream->GetPlayerType() != type) {
+            LOG_CALL(kLog, "Leave, not the same player");
+            return true;
+        }
+    }
+    _ZEP_PLAYER_INFO_T info {};
+    if (!stream.pPIStream->GetPlayerInfo(type, &info)) {
+        LOG_CALL(kLog, "Leave, Get current stream status error");
+        return true;
+    }
+    const bool full = info.i4Instances == info.i4MaxInstances;
+    LOG_CALL(kLog, "%s", full ? "Leave, due to full instance!" : "Leave, due to non-full instance");
+    return full;
+}
+
+void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin)
+{
+    LOG_CALL(kLog, "Enter,wID = %p, stream = %p", NumberAsPointer(windowId), hPlugin);
+    const auto [window, isNew] = _PiMgr.tWIDStreamMap.try_emplace(windowId);
+    LOG_CALL(kLog, "%s", isNew ? "not exist and creat list" : "push");
+    window->second.push_back(hPlugin);
+}
+
+int vStrmMgr_DestroyPlugin(const PLUGIN_DESTROY_PLUGIN_T* plugin)
+{
+    ENTER_MANAGER();
+    if (plugin) {
+        zep_pimgr_destory_plugin(*plugin);
+        zep_pimgr_removeWIDStream(plugin->u4WindowId, plugin->hPlugin);
+    } else {
+        LOG_ERROR(kLog, "Leave,pPlugin == NULL");
+    }
+    return 1;
+}
+
+void vStrmMgr_StopAll(void*)
+{
+    ENTER_MANAGER();
+    if (HOST_REQUIRES(kLog, IsInitialised()))
+        zep_pimgr_stop_others(nullptr);
+}
+
+void vStrmPiMgr_StopStreamByWinID(void* windowId)
+{
+    LOG_TIMED(kLog, "Enter, wID = %p", windowId);
+    const KEL::RangeLock lock(g_PiMgrMutex);
+    zep_pimgr_removeAllWIDStream(PointerAsNumber(windowId));
+    LOG_TIMED(kLog, "Leave");
+}
+
+void vStrmPiMgr_WaitStopAll(void* windowId)
+{
+    LOG_CALL(kLog, "Enter, window_id = %p", windowId);
+    LOG_CALL(kLog, "Leave");
+}
