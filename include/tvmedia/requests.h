@@ -148,6 +148,10 @@ enum WRITE_DATA_STATUS_T : int32_t {
     WRITE_DATA_ERROR = 2,
 };
 
+// The one answer to a source's open NeedMSEDataEvent; a write for a source that has none is dropped. A write
+// does not say which request it answers, so send none from vStrmMgr_Seek until the source's
+// CancelDataRequestsEvent for that position: it could pass for the answer to the first request after the
+// seek.
 struct PLUGIN_WRITEDATA_T {
     void* hPlugin;
     // From `new`. The library deletes it even if it drops the data, on any thread and perhaps under the

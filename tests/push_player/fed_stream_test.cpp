@@ -1,0 +1,198 @@
+// A page feeds an audio and a video source through the exported interface.
+#include "common/host.h"
+#include "common/page.h"
+
+#include <tvmedia/key_system.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Delivered {
+    FRAME_TYPE_T type;
+    uint64_t ms;
+    Bytes data;
+
+    bool operator==(const Delivered& other) const
+    {
+        return type == other.type && ms == other.ms && data == other.data;
+    }
+};
+
+using Frames = std::vector<Delivered>;
+
+class FedStream : public ManagerTest {
+protected:
+    FedStream() { desktop::SetClock(desktop::Clock::Fast); }
+
+    ~FedStream() override
+    {
+        element.Destroy();
+        page->StopAnswering();
+        desktop::OnFrame({});
+        EXPECT_EQ(page->OverlappingRequests(), 0u);
+        EXPECT_EQ(PageWrite::Live(), 0);
+        EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
+    }
+
+    void Open()
+    {
+        desktop::OnFrame([this](const Frame& frame) {
+            if (onFrame)
+                onFrame(frame);
+            const std::lock_guard lock(m_mutex);
+            m_delivered.push_back({frame.type, frame.pts, {frame.data.get(), frame.data.get() + frame.size}});
+        });
+        page.emplace(
+            std::vector {audio, video}, [this](UVAWriteDataEvent* event, WRITE_DATA_STATUS_T status) {
+                const PLUGIN_WRITEDATA_T write {&element, event, 0, status};
+                vStrmMgr_WriteData(&write);
+            });
+        element.stream.fgAppMaster = true;
+        element.stream.ptPlaybackParam = page->Param();
+        element.stream.pvHostClient = &*page;
+        element.Open();
+    }
+
+    void SetKeySystem()
+    {
+        const PLUGIN_KEYSYSTEM_T keySystem {&element, "org.w3.clearkey"};
+        vStrmMgr_SetKeySystem(&keySystem);
+    }
+
+    void Seek(double seconds)
+    {
+        page->BeginSeek(seconds);
+        element.Seek(seconds);
+    }
+
+    // Both sources from that time on in the order of their times, and the end.
+    Frames Expected(double from = 0) const
+    {
+        Frames frames;
+        for (const PageSource& source : {audio, video}) {
+            const FRAME_TYPE_T type = source.id == audio.id ? FRAME_TYPE_AUDIO : FRAME_TYPE_VIDEO;
+            for (auto i = static_cast<unsigned>(from / source.frameSeconds); i < source.frames; ++i)
+                frames.push_back({type, static_cast<uint64_t>(source.TimeOf(i) * 1000), source.ClearData(i)});
+        }
+        std::stable_sort(frames.begin(), frames.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
+        frames.push_back({FRAME_TYPE_EOS, 0, {}});
+        return frames;
+    }
+
+    Frames TakeDelivered()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_delivered, {});
+    }
+
+    void ExpectDelivered(const Frames& expected)
+    {
+        const Frames delivered = TakeDelivered();
+        const auto difference =
+            std::mismatch(delivered.begin(), delivered.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(delivered == expected)
+            << delivered.size() << " frames for " << expected.size() << ", the same up to number "
+            << difference.first - delivered.begin();
+    }
+
+    // 25 seconds of each
+    PageSource audio {1, UVAStreamConfig::Audio, 1600, 1.0 / 64, 48};
+    PageSource video {2, UVAStreamConfig::Video, 800, 1.0 / 32, 700};
+    std::function<void(const Frame&)> onFrame;
+    std::optional<Page> page;
+    Element element {PLAYBACK_TYPE_MSE};
+
+private:
+    std::mutex m_mutex;
+    Frames m_delivered;
+};
+
+TEST_F(FedStream, EveryFrameReachesThePlatformOnceIntactAndInOrder)
+{
+    Open();
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    ExpectDelivered(Expected());
+
+    EXPECT_EQ(element.Received(CHUV_NFY_TIME_UPDATE).back().uData.u8TimeMs, 24984u);
+    EXPECT_EQ(element.Received(CHUV_NFY_VIDEO_RESIZE).at(0).uData.tVideoSize.i4Width, 1920);
+    EXPECT_EQ(element.Received(CHUV_NFY_UPDATE_BUFFER_TIME).at(0).uData.u8TimeMs, 3093u);
+}
+
+TEST_F(FedStream, SoDoEncryptedFramesWhoseSecondKeyComesLate)
+{
+    audio.framesPerKey = 1000;
+    video.framesPerKey = 450;
+    Open();
+    page->Drm().AddKey("key0");
+    SetKeySystem();
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_SETKEYSYSTEM_DONE));
+    EXPECT_EQ(g_cur_key_system, "org.w3.clearkey");
+
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(Eventually([this] { return page->Drm().Refusals() >= 2; }));
+    page->Drm().AddKey("key1");
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    ExpectDelivered(Expected());
+    EXPECT_EQ(page->Drm().DecryptorsMade(), 4);
+}
+
+TEST_F(FedStream, ASeekDeliversNoFrameThatWasQueuedBeforeIt)
+{
+    // The platform is held at 5 s, with seconds more in its queues, until the seek has begun.
+    std::atomic<bool> held {false};
+    onFrame = [&](const Frame& frame) {
+        if (frame.pts >= 5000 && !held.exchange(true)) {
+            EXPECT_TRUE(EventuallyCalled("PlaybackInterface::EnablePull"));
+        }
+    };
+    desktop::OnCall("PlaybackInterface::Seek", [this](const desktop::Call&) { TakeDelivered(); });
+    Open();
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(Eventually([&] { return held.load(); }));
+
+    Seek(20);
+    ASSERT_TRUE(Eventually([this] { return page->Count(UVAEvent::SeekCompleted) == 1; }));
+    element.AwaitWorker();
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    ExpectDelivered(Expected(20));
+    element.Destroy();
+}
+
+TEST_F(FedStream, AfterAnyMixOfSeeksPausesAndStopsItPlaysToItsEnd)
+{
+    desktop::OnCall("PlaybackInterface::Seek", [this](const desktop::Call&) {
+        TakeDelivered();
+        element.ForgetNotifications();
+    });
+    Open();
+    for (unsigned round = 0; round < 30; ++round) {
+        if (round % 4 == 3)
+            vStrmMgr_Stop(&element);
+        vStrmMgr_Play(&element);
+        if (round % 3 == 1)
+            vStrmMgr_Pause(&element);
+        Seek(round * 7 % 24);
+        element.AwaitWorker();
+    }
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    Seek(3); // and once more after the end
+    element.AwaitWorker();
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    ExpectDelivered(Expected(3));
+}
+
+TEST_F(FedStream, ATearDownInFullFlowLeavesNothingBehind)
+{
+    audio.frames = video.frames = 100000000;
+    Open();
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(Eventually([this] { return page->Count(UVAEvent::NeedMSEData) > 10; }));
+    element.Destroy();
+    EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
+}
+
+} // namespace
