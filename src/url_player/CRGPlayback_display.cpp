@@ -1,0 +1,62 @@
+// Putting the picture where the page wants it.
+#include "url_player/CRGPlayback.h"
+
+#include "url_player/video_placement.h"
+
+#include <cassert>
+
+// A window that comes before the stream is open is dropped.
+void CRGPlayback::SetDisplayRectangle(void* pSetRectangle)
+{
+    assert(pSetRectangle != nullptr);
+    TRACE_CALL(kLog);
+    const Lock lock = CRGLock();
+    if (!HasLiveStream() || GetRGPBState() < STRM_RGPB_STATE_OPENED)
+        return LOG_ERROR(kLog, "Leave, this = %p, m_tRGPBState = %d, return", this, GetRGPBState());
+
+    const auto& window = *static_cast<const STRM_RECT*>(pSetRectangle);
+    const VideoPlacement placement = PlaceVideo(window, m_i4ResW, m_i4ResH, GetVideoSize());
+    if (placement.result == VideoPlacement::Result::InvalidRegion)
+        return LOG_ERROR(kLog, "Leave, this = %p, Invalid region for display", this);
+    if (placement.result == VideoPlacement::Result::InvalidWindow)
+        return LOG_ERROR(kLog, "Leave,this = %p, invalid SetDisplayRectangle", this);
+
+    const IKEL_STREAM_RECT_T& asked = placement.displayAsAsked;
+    if (asked.x != placement.display.x || asked.y != placement.display.y)
+        LOG_ERROR(kLog, "rect = %u,%u,%u,%u", asked.x, asked.y, placement.display.w, placement.display.h);
+    ShowPicture(placement.source, placement.display);
+}
+
+void CRGPlayback::ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T display)
+{
+    LOG_TIMED(kLog, "final result:src rect(x,y,w,h) = %u,%u,%u,%u, dest rect = %u,%u,%u,%u", source.x,
+        source.y, source.w, source.h, display.x, display.y, display.w, display.h);
+    SetUsrDigestAspectRatio(1);
+    LOG_CALL(kLog, "Call KelStr:SetDisplayRect m_hRgHandle = 0x%x, m_i4ResW = %d, m_i4ResH = %d", m_hRgHandle,
+        m_i4ResW, m_i4ResH);
+    FollowWithSubtitlePlane(display);
+    const int result = IKelStream_SetDisplayRectangle(m_hRgHandle, &source, &display);
+    if (result != IKEL_STREAM_OK)
+        LOG_ERROR(kLog, "Leave, this = %p, SetDisplayRect return error = %d", this, result);
+}
+
+// The subtitle plane does not scale with the picture. A picture with bars on two sides changes nothing.
+void CRGPlayback::FollowWithSubtitlePlane(const IKEL_STREAM_RECT_T& display)
+{
+    const bool show = display.w == IKEL_STREAM_RECT_FULL;
+    if (show != (display.h == IKEL_STREAM_RECT_FULL))
+        return;
+    LOG_CALL(kLog, "SetDisplayRectangle, %s subtitle",
+        show ? "full screen, Hbbtv need show" : "is not full screen, Hbbtv need hide");
+    if (IKelStream_SetSubTitleShowHide(m_hRgHandle, show) != IKEL_STREAM_OK)
+        LOG_ERROR(kLog, "Leave, this = %p, IKelStream_SetSubTitleShowHide return error!", this);
+    else
+        LOG_CALL(kLog, "Leave, this = %p, IKelStream_SetSubTitleShowHide %s SUCCESS", this,
+            show ? "show" : "HIDE");
+}
+
+// The place for a set whose own aspect setting has to give way while a page places the picture.
+void CRGPlayback::SetUsrDigestAspectRatio(unsigned char)
+{
+    TRACE_CALL(kLog);
+}

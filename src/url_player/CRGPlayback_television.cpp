@@ -1,0 +1,237 @@
+// The viewer's audio and subtitle settings: applied at the first play, and again on the television's request.
+#include "url_player/CRGPlayback.h"
+
+#include "url_player/KelAVComponent.h"
+#include "url_player/player_callback.h"
+
+namespace {
+
+constexpr int kAudioDescriptionScore = 100;
+constexpr int kLanguageScore = 50;
+
+// A setting that cannot be read counts as empty, or as off.
+std::string LanguageSetting(BROWSER_HBBTV_SYS_CFG_T setting)
+{
+    char code[4] {};
+    c_browser_hbbtv_get_sys_cfg(setting, code);
+    return {code, strnlen(code, sizeof code)};
+}
+
+bool SwitchSetting(BROWSER_HBBTV_SYS_CFG_T setting)
+{
+    uint8_t on = 0;
+    c_browser_hbbtv_get_sys_cfg(setting, &on);
+    return on;
+}
+
+const char* LanguageOf(KelAVComponent* track)
+{
+    return track->getLanguage(KelAVComponent::LANGUAGE_TYPE_ISO_639_2);
+}
+
+bool Speaks(KelAVComponent* track, const std::string& language)
+{
+    const char* own = LanguageOf(track);
+    return own && own == language;
+}
+
+std::optional<int> FirstSpeaking(const std::vector<KelAVComponent*>& tracks, const std::string& language)
+{
+    for (size_t position = 0; position < tracks.size(); ++position) {
+        if (Speaks(tracks[position], language))
+            return static_cast<int>(position);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Making one of these reads the settings.
+struct CRGPlayback::AudioSettings {
+    std::string language = LanguageSetting(BROWSER_HBBTV_SYS_CFG_AUDIO_LANG);
+    bool description = SwitchSetting(BROWSER_HBBTV_SYS_CFG_AUDIO_DESCRIPTION);
+
+    int Score(KelAVComponent* track) const
+    {
+        return (description && track->getAudioDescription() ? kAudioDescriptionScore : 0)
+            + (Speaks(track, language) ? kLanguageScore : 0);
+    }
+};
+
+struct CRGPlayback::SubtitleSettings {
+    std::string language = LanguageSetting(BROWSER_HBBTV_SYS_CFG_SUBTITLE_LANG);
+    bool on = SwitchSetting(BROWSER_HBBTV_SYS_CFG_SUBTITLE_ON);
+};
+
+// ---- The first play --------------------------------------------------------------------------------------
+
+void CRGPlayback::SetDefaultComponentAudio()
+{
+    LOG_TIMED(kLog, "Enter, this = %p", this);
+    AudioSettings settings;
+    LOG_CALL(kLog, "select default audio track preferred_audio_language(%s), b_enable_ad(%d)",
+        settings.language.c_str(), settings.description);
+    if (settings.language == "fre")
+        settings.language = "fra"; // the set's code for French is not the one that the language map gives
+    ChooseAudio(settings);
+    LOG_TIMED(kLog, "Leave, this = %p", this);
+}
+
+// Of equals, the earlier track wins.
+void CRGPlayback::ChooseAudio(const AudioSettings& settings)
+{
+    if (m_vAudioComponents.empty()) {
+        LOG_CALL(kLog, "no audio track!");
+        return;
+    }
+    const auto best = std::max_element(m_vAudioComponents.begin(), m_vAudioComponents.end(),
+        [&](KelAVComponent* a, KelAVComponent* b) { return settings.Score(a) < settings.Score(b); });
+    const bool active = (*best)->isActive();
+    LOG_CALL(kLog, "select audio track(%d)%s", static_cast<int>(best - m_vAudioComponents.begin()),
+        active ? " is already active" : "");
+    if (!active)
+        SetComponent(*best);
+}
+
+void CRGPlayback::SetDefaultComponentSubtitle()
+{
+    LOG_TIMED(kLog, "Enter, this = %p", this);
+    const SubtitleSettings settings;
+    if (m_vSubtitleComponents.empty()) {
+        LOG_CALL(kLog, "no subtitle track");
+    } else {
+        if (settings.on)
+            ChooseFirstSubtitle(settings.language);
+        ShowSubtitles(settings.on);
+    }
+    LOG_TIMED(kLog, "Leave, this = %p", this);
+}
+
+void CRGPlayback::ChooseFirstSubtitle(const std::string& language)
+{
+    const std::optional<int> match = FirstSpeaking(m_vSubtitleComponents, language);
+    if (!match) {
+        LOG_CALL(kLog, "no match subtitle track,set default 0 index");
+        SetComponent(m_vSubtitleComponents.front());
+    } else if (m_vSubtitleComponents[*match]->isActive()) {
+        LOG_CALL(kLog, "select subtitle track(%d) is already active", *match);
+    } else {
+        LOG_CALL(kLog, "select subtitle track(%d)", *match);
+        SetComponent(m_vSubtitleComponents[*match]);
+    }
+}
+
+void CRGPlayback::ShowSubtitles(bool show)
+{
+    const int result = IKelStream_SetSubTitleShowHide(m_hRgHandle, show);
+    if (result != IKEL_STREAM_OK)
+        LOG_ERROR(kLog, "IKelStream_SetSubTitleShowHide error = %d", result);
+}
+
+// ---- The television's requests, on the thread of its HbbTV glue ------------------------------------------
+// Each acts on a track list. Those are empty unless the stream is open, so none meets a closed handle.
+
+int CRGPlayback::SysConfigNfyCallback(int group, int code, void* data, unsigned, void* tag)
+{
+    LOG_CALL(kLog, "Enter, pvData = %zu", size_t {PointerAsNumber(tag)});
+    return WithTaggedPlayer(
+        tag, [&](CRGPlayback& player) { player.SysConfigNfyCallbackInternal(group, code, data); });
+}
+
+void CRGPlayback::SysConfigNfyCallbackInternal(int group, int code, void* data)
+{
+    if (group != BROWSER_HBBTV_GROUP_CONFIG)
+        return;
+    switch (code) {
+    case BROWSER_HBBTV_CONFIG_AUDIO_LANG_CHANGED:
+    case BROWSER_HBBTV_CONFIG_AUDIO_DESCRIPTION_CHANGED: return ReapplyAudio();
+    case BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED:
+    case BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED: return ReapplySubtitles();
+    case BROWSER_HBBTV_CONFIG_NEXT_AUDIO: return SelectNextAudio();
+    case BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM:
+    case BROWSER_HBBTV_CONFIG_GET_AUDIO_LANG:
+    case BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK:
+    case BROWSER_HBBTV_CONFIG_SET_AUDIO_TRACK: return AnswerAudioRequest(code, data);
+    default: return LOG_CALL(kLog, "not support event!");
+    }
+}
+
+void CRGPlayback::ReapplyAudio()
+{
+    const AudioSettings settings;
+    const Lock lock = CRGLock();
+    ChooseAudio(settings);
+}
+
+void CRGPlayback::ReapplySubtitles()
+{
+    const SubtitleSettings settings;
+    const Lock lock = CRGLock();
+    if (m_vSubtitleComponents.empty())
+        return LOG_CALL(kLog, "no subtitle track");
+    if (!settings.on)
+        return SwitchSubtitlesOff();
+    // Whatever its mark: a track keeps that when subtitles go off or another track takes over.
+    if (const std::optional<int> match = FirstSpeaking(m_vSubtitleComponents, settings.language))
+        SetComponent(m_vSubtitleComponents[*match]);
+    else
+        LOG_CALL(kLog, "no match subtitle track");
+    ShowSubtitles(true);
+}
+
+void CRGPlayback::SwitchSubtitlesOff()
+{
+    ShowSubtitles(false);
+    if (m_tKelstreamType != IKEL_STREAM_TYPE_COMMON)
+        return;
+    if (const int result = IKelStream_SetSubTitle(m_hRgHandle, IKEL_STREAM_TELTEXT_SUBTITLE_OFF))
+        LOG_ERROR(kLog, "close IKEL_STREAM_TELTEXT_SUBTITLE_OFF error = %d", result);
+    if (const int result = IKelStream_SetSubTitle(m_hRgHandle, IKEL_STREAM_SUBTITLE_OFF))
+        LOG_ERROR(kLog, "close IKEL_STREAM_SUBTITLE_OFF error = %d", result);
+}
+
+void CRGPlayback::SelectNextAudio()
+{
+    const Lock lock = CRGLock();
+    if (const std::optional<size_t> active = FirstActive(m_vAudioComponents)) {
+        LOG_CALL(kLog, "current audio track(%d)", static_cast<int>(*active));
+        SetComponent(m_vAudioComponents[(*active + 1) % m_vAudioComponents.size()]);
+    } else {
+        LOG_CALL(kLog, "no active audio track");
+    }
+}
+
+void CRGPlayback::AnswerAudioRequest(int code, void* data)
+{
+    if (!HOST_REQUIRES(kLog, data))
+        return;
+    const Lock lock = CRGLock();
+    if (code == BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM)
+        *static_cast<uint32_t*>(data) = m_vAudioComponents.size();
+    else if (code == BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK)
+        *static_cast<uint32_t*>(data) = FirstActive(m_vAudioComponents).value_or(0);
+    else if (code == BROWSER_HBBTV_CONFIG_GET_AUDIO_LANG)
+        GetAudioLanguage(*static_cast<BROWSER_HBBTV_AUDIO_LANG_T*>(data));
+    else
+        SelectAudio(*static_cast<const int32_t*>(data));
+}
+
+void CRGPlayback::GetAudioLanguage(BROWSER_HBBTV_AUDIO_LANG_T& request)
+{
+    if (request.u2Index >= m_vAudioComponents.size())
+        LOG_ERROR(kLog, "BROWSER_HBBTV_CONFIG_GET_AUDIO_LANG!,invalid index = %d", request.u2Index);
+    else if (const char* language = LanguageOf(m_vAudioComponents[request.u2Index]))
+        x_strncpy(request.s639_lang, language, sizeof request.s639_lang);
+    else
+        LOG_ERROR(kLog, "BROWSER_HBBTV_CONFIG_GET_AUDIO_LANG,index = %d,lang = NULL", request.u2Index);
+}
+
+void CRGPlayback::SelectAudio(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_vAudioComponents.size()) {
+        LOG_ERROR(kLog, "BROWSER_HBBTV_CONFIG_SET_AUDIO_TRACK! invalid index = %d", index);
+        return;
+    }
+    LOG_CALL(kLog, "BROWSER_HBBTV_CONFIG_SET_AUDIO_TRACK! select audio track index = %d", index);
+    SetComponent(m_vAudioComponents[index]);
+}
