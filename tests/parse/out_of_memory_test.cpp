@@ -1,0 +1,51 @@
+#include "parse/parsing.h"
+
+namespace {
+
+// A text of this length cannot be copied, beyond the copies that a test allows.
+constexpr size_t kDoomedLength = 777;
+const std::string kDoomed(kDoomedLength, 'x');
+int copiesAllowed = 0;
+
+} // namespace
+
+extern "C" void* __real_malloc(size_t size);
+
+extern "C" void* __wrap_malloc(size_t size)
+{
+    return size == kDoomedLength + 1 && copiesAllowed-- <= 0 ? nullptr : __real_malloc(size);
+}
+
+template<typename Parser>
+void ExpectNoUrl(int result, const std::string& source, const char* mime = kManifestType)
+{
+    Parsing<Parser> parsing;
+    EXPECT_EQ(parsing.Parse(source, mime), result);
+    EXPECT_EQ(parsing.url, nullptr);
+}
+
+TEST(ParserOutOfMemory, AUrlThatCannotBeCopiedFailsTheParse)
+{
+    ExpectNoUrl<ParseHttp>(2, kDoomed);
+    ExpectNoUrl<ParseDash>(0, kDoomed);
+    ExpectNoUrl<ParseHls>(2, kDoomed);
+    ExpectNoUrl<ParseMss>(2, kDoomed);
+    ExpectNoUrl<ParseWv>(2, kDoomed + "|");
+
+    const RegisteredToken token(ZEP_DRM_PLAYREADY, "<Content>http://" + kDoomed.substr(7) + "</Content>");
+    ExpectNoUrl<ParseMss>(2, "u", kInitiatorType);
+}
+
+TEST(ParserOutOfMemory, AMarlinTokenThatCannotBeCopiedFailsTheParse)
+{
+    const RegisteredToken token(ZEP_DRM_MARLIN, kDoomed);
+    copiesAllowed = 1; // the one that the store hands out
+    Parsing<ParseDash> parsing;
+    EXPECT_EQ(parsing.Parse("x.mpd"), 0);
+    EXPECT_EQ(parsing.dash.uParamDrmInfo.tDRMBBInfo.pu1DrmToken, nullptr);
+}
+
+TEST(ParserOutOfMemory, AWidevineItemThatCannotBeCopiedFailsTheParse)
+{
+    EXPECT_EQ(Parsing<ParseWv>().Parse("u|deviceId=D|userData=" + kDoomed), 2);
+}
