@@ -39,7 +39,11 @@ public:
         if (until == kAtOnce)
             return;
         std::unique_lock lock(m_mutex);
-        m_rung.wait_until(lock, until, [&] { return m_rings != seen; });
+        const auto rung = [&] { return m_rings != seen; };
+        if (until == kNever) // which a 32-bit time_t cannot hold
+            m_rung.wait(lock, rung);
+        else
+            m_rung.wait_until(lock, until, rung);
     }
 
 private:
