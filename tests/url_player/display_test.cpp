@@ -1,0 +1,107 @@
+#include "url_player/player_fixture.h"
+
+#include "url_player/video_placement.h"
+
+#include <tvmedia/disp_rect_calc.h>
+
+#include <cmath>
+
+namespace {
+
+using PlayerDisplay = PlayerTest;
+
+constexpr VIDEO_SIZE_T kUnknown {};
+constexpr VIDEO_SIZE_T kWide {0, 1920, 1080, 1.0};
+
+Numbers ToNumbers(const IKEL_STREAM_RECT_T& rect)
+{
+    return {double(rect.x), double(rect.y), double(rect.w), double(rect.h)};
+}
+
+TEST(VideoPlacement, FitsAKnownPictureAndStretchesAnyOther)
+{
+    const Numbers whole {0, 0, 10000, 10000};
+    const struct {
+        STRM_RECT window;
+        VIDEO_SIZE_T video;
+        Numbers display; // none: refused
+        Numbers source;
+    } cases[] = {
+        {{0, 0, 1280, 720, 0, 0}, {0, 640, 480, 1.0}, {1250, 0, 7500, 10000}, whole},
+        {{0, 0, 1280, 720, 0, 0}, {0, 720, 576, 1.4222222222222223}, whole, whole},
+        {{0, 0, 1280, 720, 0, 0}, {0, 1920, 800, 1.0}, {0, 1296, 10000, 7407}, whole},
+        {{960, 540, 640, 360, 0, 0}, kWide, {7500, 7500, 2500, 2500}, {0, 0, 5000, 5000}},
+        {{-320, 0, 1280, 720, 0, 0}, kWide, {0, 0, 7500, 10000}, {2500, 0, 7500, 10000}},
+        {{1300, 0, 200, 100, 0, 0}, kWide, {}, {}},
+        {{0, 0, 0, 100, 0, 0}, kWide, {}, {}},
+        {{100, 50, 640, 360, 0, 0}, {0, 640, 480, NAN}, {781, 694, 5000, 5000}, whole},
+        {{1270, 710, 4, 2, 0, 0}, kUnknown, {9875, 9778, 125, 222}, whole},
+        {{-1, 0, 100, 100, 0, 0}, kUnknown, {}, {}},
+        {{INT32_MAX, 429497, 640, INT32_MAX, 0, 0}, kUnknown, {5000, 0, 5000, 10000}, whole},
+        {{0, 0, 429497, 360, 0, 0}, kUnknown, {0, 0, 10000, 5000}, whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const VideoPlacement placement = PlaceVideo(c.window, 1280, 720, c.video);
+        const bool placed = placement.result == VideoPlacement::Result::Placed;
+        EXPECT_EQ(placed ? ToNumbers(placement.display) : Numbers(), c.display);
+        EXPECT_EQ(placed ? ToNumbers(placement.source) : Numbers(), c.source);
+    }
+}
+
+TEST(VideoPlacement, ExtremeNumbersStayOnTheScreen)
+{
+    const int32_t extremes[] = {INT32_MIN, -1, 0, 1, 720, INT32_MAX};
+    for (const VIDEO_SIZE_T& video : {kUnknown, kWide, VIDEO_SIZE_T {0, 65535, 1, INFINITY}}) {
+        for (int i = 0; i < 6 * 6 * 6; ++i) {
+            const int32_t origin = extremes[i % 6], size = extremes[i / 6 % 6], resolution = extremes[i / 36];
+            const VideoPlacement placement =
+                PlaceVideo({origin, origin, size, size, 0, 0}, resolution, resolution, video);
+            for (const IKEL_STREAM_RECT_T& rect : {placement.source, placement.display})
+                EXPECT_LE(std::max(uint64_t {rect.x} + rect.w, uint64_t {rect.y} + rect.h), 10000u);
+        }
+    }
+}
+
+TEST(VideoPlacement, TheExportedCalculationWritesNothingForBadInput)
+{
+    const _tag_rect screen {0, 0, 100, 100};
+    IKEL_STREAM_RECT_T rect {1, 2, 3, 4};
+    EXPECT_EQ(disp_rect_calc(nullptr, &rect, 1, screen, screen), -1);
+    EXPECT_EQ(disp_rect_calc(&rect, &rect, NAN, screen, screen), -1);
+    EXPECT_EQ(disp_rect_calc(&rect, &rect, 1, {NAN, 0, 10, 10}, screen), -1);
+    EXPECT_EQ(disp_rect_calc(&rect, &rect, 1, {100, 0, 10, 10}, screen), -1);
+    EXPECT_EQ(disp_rect_calc(&rect, &rect, 1, screen, {0, 0, 100, 0}), -1);
+    EXPECT_THAT(ToNumbers(rect), ElementsAre(1, 2, 3, 4));
+}
+
+TEST_F(PlayerDisplay, SubtitlesShowOnAFullScreenAndHideInAWindow)
+{
+    const struct {
+        STRM_RECT window;
+        Numbers rectangles;
+        Numbers subtitles;
+    } cases[] = {{{0, 0, 1280, 720, 0, 0}, {0, 0, 10000, 10000, 0, 0, 10000, 10000}, {1}},
+        {{960, 540, 640, 360, 0, 0}, {0, 0, 5000, 5000, 7500, 7500, 2500, 2500}, {0}},
+        {{-320, 0, 1280, 720, 0, 0}, {2500, 0, 7500, 10000, 0, 0, 7500, 10000}, {}},
+        {{1300, 0, 200, 100, 0, 0}, {}, {}}};
+    for (auto c : cases) {
+        Open();
+        player->SetDisplayRectangle(&c.window);
+        EXPECT_EQ(LastArguments("IKelStream_SetDisplayRectangle"), c.rectangles);
+        EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitleShowHide"), c.subtitles);
+    }
+}
+
+TEST_F(PlayerDisplay, AWindowBeforeTheOpenOrAfterAnAbortIsDropped)
+{
+    STRM_RECT window {0, 0, 1280, 720, 0, 0};
+    Create();
+    player->SetDisplayRectangle(&window);
+    Init();
+    player->Abort();
+    player->SetDisplayRectangle(&window);
+    EXPECT_EQ(CallCount("IKelStream_SetDisplayRectangle"), 0u);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "url_player/player_fixture.h"
+
+#include "common/fake_timers.h"
+#include "common/loopback_server.h"
+#include "support/smart_tag_ptr.h"
+#include "url_player/stall_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class StallProbe : public PlayerTest {
+protected:
+    // "/N" sends N bytes of a long file and then nothing, until the test ends the answer.
+    void SetUp() override
+    {
+        m_server.Get(R"(/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+            m_sawUserAgent = request.get_header_value("User-Agent") == "agent";
+            const int number = ++m_requests;
+            response.set_content_provider(1 << 20, "video/mp4",
+                [this, number, bytes = std::stoul(request.matches[1])](
+                    size_t, size_t, httplib::DataSink& sink) {
+                    sink.write(std::string(bytes, 'x').data(), bytes);
+                    (void)Eventually([&] { return m_ended >= number; }, 60s);
+                    return false;
+                });
+        });
+        ASSERT_TRUE(m_server.Start());
+    }
+
+    ~StallProbe() override { m_ended = INT32_MAX; }
+
+    // Leaves Init waiting, and answers the handler of the timer that then expires.
+    std::function<void()> StallOpen(const std::string& url, _PLAYBACK_TYPE_E type = PLAYBACK_TYPE_COMMON)
+    {
+        init.pcUrl = url.c_str();
+        init.pcUserAgent = "agent";
+        desktop::SetCompletion("IKelStream_Open", desktop::Completion::Held);
+        Create(type);
+        m_opening = RunUntilCall("IKelStream_Open", [this] { Init(); });
+        return fake_timers::Expire(20s);
+    }
+
+    void GiveUpOpen()
+    {
+        player->Abort();
+        EXPECT_TRUE(Finishes(m_opening));
+    }
+
+    std::atomic<int> m_requests {0};
+    std::atomic<int> m_ended {0};
+    std::atomic<bool> m_sawUserAgent {false};
+    LoopbackServer<> m_server;
+    std::future<void> m_opening;
+};
+
+TEST_F(StallProbe, AServerTricklesWhenItSendsALittleButNotEnoughInTime)
+{
+    for (const auto& [bytes, trickling] : std::map<int, bool> {{0, false}, {10239, true}, {10240, false}}) {
+        EXPECT_EQ(
+            IsServerTrickling(m_server.Url("/" + std::to_string(bytes)).c_str(), nullptr, 2s), trickling)
+            << bytes;
+        m_ended = m_requests.load();
+    }
+    EXPECT_FALSE(IsServerTrickling(m_server.Url("/missing").c_str(), nullptr, 2s));
+}
+
+TEST_F(StallProbe, OnlyAStalledOpenOfPlainProgressiveHttpIsProbed)
+{
+    for (const auto& [scheme, requests] :
+        std::map<std::string, int> {{"https", 0}, {"ftp", 0}, {"HTTP", 1}}) {
+        const int before = m_requests;
+        StallOpen(m_server.Url("/20000", scheme))();
+        EXPECT_EQ(m_requests - before, requests) << scheme;
+        EXPECT_EQ(fake_timers::Existing(), 0u);
+        GiveUpOpen();
+        EXPECT_THAT(TakeEvents(), IsEmpty());
+    }
+    EXPECT_TRUE(m_sawUserAgent);
+
+    EXPECT_FALSE(StallOpen(m_server.Url("/20000"), PLAYBACK_TYPE_DASH));
+    GiveUpOpen();
+}
+
+TEST_F(StallProbe, AnExpiryThatComesTooLateDoesNothing)
+{
+    const std::function<void()> expiry = StallOpen(m_server.Url("/20000"));
+    ASSERT_TRUE(Eventually([] { return desktop::OpenStreams() == 1; }));
+    desktop::ReleaseCompletions();
+    EXPECT_TRUE(Finishes(m_opening));
+    expiry();
+    Destroy();
+    expiry();
+    EXPECT_EQ(m_requests, 0);
+}
+
+TEST_F(StallProbe, AnOpenGoesOnWithoutATimer)
+{
+    fake_timers::FailNextCreate();
+    Open();
+    EXPECT_EQ(State(), STRM_RGPB_STATE_OPENED);
+}
+
+TEST_F(StallProbe, TheTearDownDoesNotWaitForAProbeWhichThenDeletesThePlayer)
+{
+    std::future<void> probe = std::async(std::launch::async, StallOpen(m_server.Url("/100")));
+    ASSERT_TRUE(Eventually([&] { return m_requests == 1; }));
+    GiveUpOpen();
+    Destroy();
+    EXPECT_TRUE((KEL::Pinned<IPlaybackBase>(init.u4PlayerTag)));
+    m_ended = 1;
+    EXPECT_TRUE(Finishes(probe));
+    EXPECT_FALSE((KEL::Pinned<IPlaybackBase>(init.u4PlayerTag)));
+}
+
+// Takes the probe's full 28 seconds. Run it with --gtest_also_run_disabled_tests.
+TEST_F(StallProbe, DISABLED_ATricklingServerIsReportedAsBuffering)
+{
+    StallOpen(m_server.Url("/5000"))();
+    EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PAUSEFORBUFFERING));
+    GiveUpOpen();
+}
+
+} // namespace

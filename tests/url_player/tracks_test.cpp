@@ -1,0 +1,327 @@
+#include "url_player/player_fixture.h"
+
+namespace {
+
+constexpr auto kVideo = UVABackend::AV_COMPONENT_VIDEO;
+constexpr auto kAudio = UVABackend::AV_COMPONENT_AUDIO;
+constexpr auto kSubtitle = UVABackend::AV_COMPONENT_SUBTITLE;
+constexpr auto kChanged = BROWSER_PLUGIN_EVENT_COMPONENT_CHANGED;
+
+class PlayerTracks : public PlayerTest {
+protected:
+    PlayerTracks()
+    {
+        ChangeMedium([](desktop::Medium& medium) {
+            medium.video.resize(2);
+            medium.audio = TracksIn({"eng", "fre", "fra"});
+            medium.subtitles = TracksIn({"eng", "deu"});
+            for (uint16_t i = 0; i < 3; ++i)
+                medium.audio[i].hlsId = 258 - i;
+        });
+    }
+
+    UVABackend::AVComponent* Track(UVABackend::AVComponentType type, size_t index)
+    {
+        return Tracks(type).at(index);
+    }
+
+    static void PreferAudio(const char* language, bool description = false)
+    {
+        desktop::ChangeTelevision([&](desktop::Television& television) {
+            television.audioLanguage = language;
+            television.audioDescriptionOn = description;
+        });
+    }
+
+    // NULL switches them off.
+    static void PreferSubtitles(const char* language)
+    {
+        desktop::ChangeTelevision([&](desktop::Television& television) {
+            television.subtitleLanguage = language ? language : "";
+            television.subtitlesOn = language;
+        });
+    }
+};
+
+// ---- Reading
+
+TEST_F(PlayerTracks, IdsLabelsAndNumbersDependOnTheProtocol)
+{
+    ChangeMedium([](desktop::Medium& medium) {
+        for (auto* tracks : {&medium.video, &medium.audio, &medium.subtitles})
+            (*tracks)[1].label = "label";
+        medium.video[1].id = 33;
+        medium.video[1].bandwidth = 5000;
+        medium.subtitles[1].id = 0xffff;
+    });
+    const std::map<_PLAYBACK_TYPE_E, std::string> expected = {
+        {PLAYBACK_TYPE_COMMON, "1 pid33;1;1 pid65535;"},
+        {PLAYBACK_TYPE_DASH, "video=1 tag33 5000;audio=1 label tag0;subtitle=1;"},
+        {PLAYBACK_TYPE_HLS, "1;257;1;"},
+        {PLAYBACK_TYPE_MSS, "video=1 label;audio=1 label;subtitle=1 label;"},
+        {PLAYBACK_TYPE_WV, "1;1;1;"},
+    };
+    for (const auto& [type, description] : expected) {
+        Start(type);
+        std::string text;
+        for (const auto kind : {kVideo, kAudio, kSubtitle}) {
+            const UVABackend::AVComponent& track = *Track(kind, 1);
+            text += track.id + (track.label ? std::string(" ") + track.label : "")
+                + (track.has_pid ? " pid" + std::to_string(track.pid) : "")
+                + (track.has_component_tag ? " tag" + std::to_string(track.component_tag) : "")
+                + (track.bandwidth != 128000 ? " " + std::to_string(track.bandwidth) : "") + ";";
+        }
+        EXPECT_EQ(text, description);
+    }
+}
+
+TEST_F(PlayerTracks, AudioFormatsAreTranslated)
+{
+    const struct {
+        uint32_t layout, codec, kind;
+        int channels;
+        const char* encoding;
+        int uvaKind;
+    } cases[] = {{9, 3, 3, 7, "HEAAC", 3}, {10, 4, 9, 2, "E-AC3", 9}, {11, 5, 10, 0, "UNKNOWN_ENCODING", 0},
+        {UINT32_MAX, 0, UINT32_MAX, 0, "UNKNOWN_ENCODING", 0}};
+    for (const auto& c : cases) {
+        ChangeMedium([&](desktop::Medium& medium) {
+            medium.audio[0].channelLayout = c.layout;
+            medium.audio[0].codec = c.codec;
+            medium.audio[0].kind = c.kind;
+        });
+        Start();
+        const UVABackend::AVComponent& track = *Track(kAudio, 0);
+        EXPECT_EQ(track.audio_channels, c.channels);
+        EXPECT_STREQ(track.encoding, c.encoding);
+        EXPECT_EQ(track.kind, c.uvaKind);
+        EXPECT_EQ(track.audio_description, c.kind == 3);
+    }
+}
+
+TEST_F(PlayerTracks, ALanguageGetsBothFormsWhereverItsRecordKeepsIt)
+{
+    const struct {
+        const char* text;
+        uint32_t form, subtitleType;
+        const char* iso639;
+        const char* bcp47;
+    } cases[] = {{"french", 0, 6, "fre", "fr"}, {"en-GB", 1, 7, "eng", "en-GB"}, {"xyz", 0, 8, "xyz", "und"},
+        {"zz", 1, 9, "und", "zz"}, {"eng", 2, 0, "und", "und"}};
+    for (const auto& c : cases) {
+        ChangeMedium([&](desktop::Medium& medium) {
+            medium.subtitles[0].language = c.text;
+            medium.subtitles[0].languageForm = IKEL_STREAM_LANG_TYPE_T(c.form);
+            medium.subtitles[0].subtitleType = c.subtitleType;
+        });
+        Start();
+        EXPECT_STREQ(Track(kSubtitle, 0)->language_iso639, c.iso639);
+        EXPECT_STREQ(Track(kSubtitle, 0)->language_bcp47, c.bcp47);
+    }
+}
+
+TEST_F(PlayerTracks, ARereadWithdrawsTheOldTracksAndMarksWhatTheMiddlewarePlays)
+{
+    ChangeMedium([](desktop::Medium& medium) { medium.currentVideo = medium.currentSubtitle = 1; });
+    Start(PLAYBACK_TYPE_DASH);
+    UVABackend::AVComponent* stale = Track(kAudio, 1);
+    player->SelectComponent(Track(kAudio, 2));
+    Forget();
+    player->GetTrackInfo();
+    Events expected(7, BROWSER_PLUGIN_EVENT_TRACK_REMOVED);
+    expected.resize(14, BROWSER_PLUGIN_EVENT_TRACK_ADDED);
+    EXPECT_EQ(TakeEvents(), expected);
+    EXPECT_EQ(Marks(kVideo) + Marks(kAudio) + Marks(kSubtitle), "0100101");
+
+    for (void* unknown : {static_cast<void*>(stale), static_cast<void*>(this), static_cast<void*>(nullptr)}) {
+        player->SelectComponent(unknown);
+        player->UnselectComponent(unknown);
+    }
+    EXPECT_THAT(TakeEvents(), IsEmpty());
+
+    Start(PLAYBACK_TYPE_HLS);
+    EXPECT_EQ(Marks(kSubtitle), "00");
+}
+
+TEST_F(PlayerTracks, AFailedQuestionCostsNoMoreThanItMust)
+{
+    const struct {
+        const char* call;
+        int skip;
+        const char* marks; // video, audio, subtitles
+    } cases[] = {{"IKelStream_GetMediaInfo", 0, ",,"}, {"IKelStream_GetProtocolInfo", 0, ",,"},
+        {"IKelStream_GetProtocolInfo", 1, "01,100,00"}, {"IKelStream_GetProtocolInfo", 2, "01,100,00"},
+        {"IKelStream_GetInfo", 0, "10,100,00"}, {"IKelStream_GetVideoInfo", 0, ",100,00"},
+        {"IKelStream_GetAudioInfo", 2, "01,10,00"}, {"IKelStream_GetLabelSize", 1, "01,1,00"},
+        {"IKelStream_GetLabelString", 1, "01,1,00"}, {"IKelStream_GetSubTitleInfo", 1, "01,100,0"}};
+    ChangeMedium([](desktop::Medium& medium) { medium.currentVideo = 1; });
+    for (const auto& c : cases) {
+        Open(PLAYBACK_TYPE_DASH);
+        desktop::SetNextResult(c.call, -1, c.skip);
+        Play();
+        EXPECT_EQ(Marks(kVideo) + "," + Marks(kAudio) + "," + Marks(kSubtitle), c.marks) << c.call;
+        player->Pause();
+        Play(); // reads again only if it got nothing
+        EXPECT_EQ(CallCount("IKelStream_GetMediaInfo"), c.marks == std::string(",,") ? 2u : 1u) << c.call;
+    }
+}
+
+// ---- Selecting
+
+TEST_F(PlayerTracks, EveryProtocolSwitchesEveryKindByItsPosition)
+{
+    for (const _PLAYBACK_TYPE_E type : kAllTypes) {
+        SCOPED_TRACE(type);
+        Start(type);
+        player->SelectComponent(Track(kVideo, 1));
+        player->SelectComponent(Track(kAudio, 2));
+        player->SelectComponent(Track(kSubtitle, 1));
+        player->SelectComponent(Track(kSubtitle, 0));
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetVideo"), ElementsAre(1));
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetAudio"), ElementsAre(2));
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), ElementsAre(1, 0));
+        EXPECT_EQ(Marks(kVideo) + Marks(kAudio) + Marks(kSubtitle), "0100111");
+        EXPECT_EQ(TakeEvents(), Events(6, kChanged));
+
+        player->UnselectComponent(Track(kVideo, 1));
+        player->UnselectComponent(Track(kAudio, 2));
+        player->UnselectComponent(Track(kSubtitle, 1));
+        EXPECT_EQ(ArgumentsOf("IKelStream_SetAudio").back(), type == PLAYBACK_TYPE_COMMON ? 0xff : 2);
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitleShowHide"), ElementsAre(1, 1, 0));
+        EXPECT_EQ(Marks(kVideo) + Marks(kAudio) + Marks(kSubtitle), "0000010");
+        EXPECT_EQ(TakeEvents(), Events(3, kChanged));
+        EXPECT_EQ(Last(kChanged).uData.tComponent.pComponent, Track(kSubtitle, 1));
+    }
+}
+
+TEST_F(PlayerTracks, ASwitchThatFailsOrIsRefusedMarksNothing)
+{
+    Start();
+    desktop::SetNextResult("IKelStream_SetAudio", -1);
+    player->SelectComponent(Track(kAudio, 1));
+    EXPECT_EQ(Marks(kAudio), "000");
+    player->SelectComponent(Track(kSubtitle, 0));
+    desktop::SetNextResult("IKelStream_SetSubTitleShowHide", -1);
+    player->UnselectComponent(Track(kSubtitle, 0));
+    EXPECT_EQ(Marks(kSubtitle), "10");
+
+    Forget();
+    for (const auto leave : {&CRGPlayback::Abort, &CRGPlayback::Stop}) {
+        (player->*leave)();
+        player->SelectComponent(Track(kAudio, 1));
+        player->UnselectComponent(Track(kVideo, 0));
+        player->ChangeTrackInfo(1);
+    }
+    EXPECT_THAT(TakeEvents(), IsEmpty());
+
+    Open(PLAYBACK_TYPE_HLS); // without the ids, that of a track leads outside the list
+    desktop::SetNextResult("IKelStream_GetAudioInfo", -1, 2);
+    Play();
+    player->SelectComponent(Track(kAudio, 1));
+    EXPECT_EQ(Marks(kAudio), "10");
+}
+
+TEST_F(PlayerTracks, TheVideoMarkFollowsABitrateChange)
+{
+    const struct {
+        unsigned index;
+        const char* marks;
+        size_t events;
+    } steps[] = {{0, "10", 0}, {1, "01", 2}, {2, "00", 1}, {0, "10", 1}};
+    Start(PLAYBACK_TYPE_DASH);
+    for (const auto& step : steps) {
+        player->ChangeTrackInfo(step.index);
+        EXPECT_EQ(Marks(kVideo), step.marks);
+        EXPECT_EQ(TakeEvents(), Events(step.events, kChanged));
+    }
+    EXPECT_EQ(CallCount("IKelStream_SetVideo"), 0u);
+}
+
+// ---- The television's settings and requests
+
+TEST_F(PlayerTracks, AudioGoesByDescriptionThenLanguageThenOrder)
+{
+    const struct {
+        const char* language;
+        bool description;
+        const char* atFirstPlay;
+        const char* onRequest;
+    } cases[] = {{"ita", false, "10000", "10000"}, {"fre", false, "00100", "01000"},
+        {"eng", true, "00010", "00010"}, {"deu", true, "00001", "00001"}};
+    ChangeMedium([](desktop::Medium& medium) {
+        medium.audio = TracksIn({"eng", "fre", "fra", "spa", "deu"});
+        medium.audio[3].kind = medium.audio[4].kind = IKEL_STREAM_KIND_DESCRIPTION;
+        medium.currentAudio = 2;
+    });
+    for (const auto& c : cases) {
+        PreferAudio(c.language, c.description);
+        Start();
+        EXPECT_EQ(Marks(kAudio), c.atFirstPlay) << c.language;
+        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_AUDIO_LANG_CHANGED);
+        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_AUDIO_DESCRIPTION_CHANGED);
+        EXPECT_EQ(Marks(kAudio), c.onRequest) << c.language;
+        EXPECT_EQ(CallCount("IKelStream_SetAudio"), c.language == std::string("fre") ? 1u : 0u);
+    }
+}
+
+TEST_F(PlayerTracks, TheFirstPlayShowsThePreferredSubtitlesOrElseTheFirst)
+{
+    const struct {
+        const char* language;
+        Numbers selected;
+    } cases[] = {{nullptr, {}}, {"deu", {1}}, {"ita", {0}}};
+    for (const auto& c : cases) {
+        PreferSubtitles(c.language);
+        Open();
+        Play();
+        EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitle"), c.selected);
+        EXPECT_THAT(LastArguments("IKelStream_SetSubTitleShowHide"), ElementsAre(c.language != nullptr));
+    }
+}
+
+TEST_F(PlayerTracks, SubtitlesReturnAfterAnotherLanguageAndAfterBeingOff)
+{
+    const struct {
+        const char* language;
+        Numbers selected;
+    } steps[] = {{"deu", {1}}, {"eng", {0}}, {nullptr, {0xfffe, 0xffff}}, {"eng", {0}}, {"ita", {}}};
+    PreferSubtitles("eng");
+    Start();
+    for (const auto& step : steps) {
+        PreferSubtitles(step.language);
+        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED + (&step - steps) % 2);
+        EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitle"), step.selected);
+        EXPECT_THAT(LastArguments("IKelStream_SetSubTitleShowHide"), ElementsAre(step.language != nullptr));
+        Forget();
+    }
+}
+
+TEST_F(PlayerTracks, TheRemoteControlListsAndStepsThroughTheAudioTracks)
+{
+    const auto exchange = [](int code, int32_t value = 99) {
+        desktop::SendTelevisionRequest(code, &value);
+        return value;
+    };
+    const auto language = [](uint16_t index) {
+        BROWSER_HBBTV_AUDIO_LANG_T record {index, "---"};
+        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_GET_AUDIO_LANG, &record);
+        return std::string(record.s639_lang);
+    };
+    Start();
+    EXPECT_EQ(exchange(BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM), 3);
+    EXPECT_EQ(language(1), "fre");
+    EXPECT_EQ(language(3), "---");
+    for (const int index : {2, -1, 3})
+        exchange(BROWSER_HBBTV_CONFIG_SET_AUDIO_TRACK, index);
+    EXPECT_EQ(exchange(BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK), 2);
+    desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_NEXT_AUDIO);
+    EXPECT_THAT(ArgumentsOf("IKelStream_SetAudio"), ElementsAre(2, 0));
+
+    Forget();
+    desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_NEXT_AUDIO, nullptr, 0x200);
+    for (int code = BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM; code <= 12; ++code)
+        desktop::SendTelevisionRequest(code, nullptr);
+    EXPECT_THAT(TakeEvents(), IsEmpty());
+}
+
+} // namespace
