@@ -6,7 +6,7 @@
 #pragma once
 
 #include <tvmedia/export.h>
-#include <tvplatform/abi.h>
+#include <tvplatform/browser_notify.h>
 
 class BrowserWindow;
 

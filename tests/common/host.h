@@ -4,6 +4,7 @@
 #include "common/waiting.h"
 
 #include <tvmedia/stream_manager.h>
+#include <tvplatform/browser_statistics.h>
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,182 @@
+// A stream's answers to events and commands, including those that no player or request produces today.
+#include "stream/CHuvPIStrm.h"
+
+#include "common/captured_log.h"
+#include "common/host.h"
+#include "manager/manager.h"
+#include "support/numbers.h"
+
+#include <tvmedia/report_info.h>
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class Stream : public ManagerTest {
+protected:
+    Stream()
+    {
+        desktop::Medium medium;
+        medium.video.resize(2);
+        desktop::SetMedium(medium);
+        m_element.OpenAndPlay();
+        m_element.AwaitWorker();
+        m_element.ForgetNotifications();
+        m_record = *zep_pimgr_findstrm(&m_element);
+    }
+
+    int Report(int event, _PLAYBACK_NTF_DATA_T* data) const
+    {
+        return CHuvPIStrm::PlaybackNtfHandle(
+            static_cast<BROWSER_PLUGIN_EVENT_T>(event), NumberAsPointer(m_record.tagIndex), data);
+    }
+
+    int Report(int event, int32_t code = 0) const
+    {
+        _PLAYBACK_NTF_DATA_T data {};
+        data.uData.i4Code = code;
+        return Report(event, &data);
+    }
+
+    static int SentExitCode()
+    {
+        MiscItem::getInstance()->sendTrackItem();
+        return desktop::Calls("CZepMessage::SendTrackItem").back().As<_ZEP_TRACK_ITEM_T>().exitCode;
+    }
+
+    Element m_element;
+    PIMGR_STREAM_T m_record {};
+};
+
+TEST_F(Stream, TranslatesEachEventIntoItsHostCodeAndExitCode)
+{
+    constexpr int kNothing = -1;
+    const struct {
+        int event, value, hostCode, exitCode;
+    } cases[] = {{4, 0, 13, 0}, {5, 0, 16, 0}, {11, 0, 1, 2}, {11, 1, 1, 4}, {11, 2, 2, 5}, {11, 3, 1, 6},
+        {11, 4, 1, 2}, {11, 5, 3, 6}, {12, 0, 14, 1}, {13, 0, kNothing, 0}, {15, 0, kNothing, 0},
+        {16, 0, 15, 0}, {17, 0, 18, 0}, {18, 0, 19, 0}, {19, 0, 9, 3}, {20, 0, 8, 3}, {21, 0, 17, 0},
+        {23, 0, 26, 0}, {24, 0, 20, 0}, {27, 0, 21, 0}, {28, 0, kNothing, 0}, {29, 0, 22, 0}, {30, 0, 24, 0},
+        {31, 0, 25, 0}, {33, 0, 7, 0}, {33, 1, 5, 0}, {33, 4, 6, 0}, {34, 0, 29, 0}, {38, 0, kNothing, 0},
+        {41, 0, 10, 0}, {42, 0, 11, 0}, {43, 0, 28, 0}, {44, 0, kNothing, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << " with " << c.value);
+        MiscItem::getInstance()->reset();
+        m_element.ForgetNotifications();
+        EXPECT_EQ(Report(c.event, c.value), 0);
+        if (c.hostCode == kNothing)
+            EXPECT_THAT(m_element.Codes(), IsEmpty());
+        else
+            EXPECT_THAT(m_element.Codes(), ElementsAre(c.hostCode));
+        EXPECT_EQ(SentExitCode(), c.exitCode);
+    }
+}
+
+TEST_F(Stream, ErrorsWithoutARecordAndEventsForAStreamThatIsGone)
+{
+    Report(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, nullptr);
+    Report(BROWSER_PLUGIN_EVENT_DRM_ERROR, nullptr);
+    EXPECT_THAT(m_element.Codes(), ElementsAre(CHUV_NFY_PLAYBACK_ERROR_UNSPECIFIED));
+    EXPECT_EQ(SentExitCode(), 0);
+    m_element.Destroy();
+    EXPECT_EQ(Report(BROWSER_PLUGIN_EVENT_PLAY_END), -1);
+}
+
+TEST_F(Stream, AnExitCodeThatThePlayerHasClaimedStands)
+{
+    MiscItem::getInstance()->setExitCode(13);
+    MiscItem::getInstance()->setInHlsState(1);
+    MiscItem::getInstance()->setErrorState(1);
+    for (const int event : {11, 19, 20, 12})
+        Report(event, 7);
+    EXPECT_EQ(SentExitCode(), 13);
+    int errorState = 0;
+    vStrmMgr_GetPlaybackErrorState(&errorState);
+    EXPECT_EQ(errorState, 7);
+}
+
+TEST_F(Stream, AHostThatStopsTheMomentItHearsGetsOneCompleteRecord)
+{
+    for (const auto& [event, exitCode] : {std::pair(12, 1), std::pair(11, 2), std::pair(19, 3)}) {
+        vStrmMgr_Play(&m_element);
+        m_element.AwaitWorker();
+        desktop::ForgetCalls();
+        m_element.onNotify = [this](CHUV_NFY_TYPE_T) {
+            std::thread([this] { vStrmMgr_Stop(&m_element); }).join();
+            EXPECT_TRUE(EventuallyCalled("vZep_NotifyPlayBackState"));
+        };
+        Report(event);
+        m_element.onNotify = {};
+        const std::vector<desktop::Call> sent = desktop::Calls("CZepMessage::SendTrackItem");
+        ASSERT_EQ(sent.size(), 1u) << event;
+        EXPECT_EQ(sent[0].As<_ZEP_TRACK_ITEM_T>().exitCode, exitCode);
+    }
+}
+
+TEST_F(Stream, TheProgramDateTimeIsStoredAndPassedOnInMilliseconds)
+{
+    _PLAYBACK_NTF_DATA_T data {};
+    data.uData.pcProgramDateTime = "1970-01-01T00:00:12Z";
+    Report(BROWSER_PLUGIN_EVENT_PROGRAM_DATE_TIME, &data);
+    EXPECT_EQ(m_element.Received(CHUV_NFY_PROGRAM_DATE_TIME).at(0).uData.dfDateTimeMs, 12000.0);
+    char* stored = nullptr;
+    vPiMgr_GetStartDate(&stored);
+    EXPECT_STREQ(stored, "1970-01-01T00:00:12Z");
+}
+
+TEST_F(Stream, AudioOnlyGoesOutWithTheNextStateAndEndsWithItsMedium)
+{
+    desktop::ForgetCalls();
+    Report(BROWSER_PLUGIN_EVENT_AUDIO_ONLY);
+    Report(BROWSER_PLUGIN_EVENT_AWA_PLAYBACK_ERROR, 26);
+    vStrmMgr_NewStream(&m_element.stream);
+    m_element.AwaitWorker();
+    EXPECT_THAT(ArgumentsOf("vZep_NotifyPlayBackState", 1), ElementsAre(1, 0));
+    EXPECT_THAT(ArgumentsOf("vZep_NotifyAwaPlayBackError"), ElementsAre(26));
+}
+
+TEST_F(Stream, TrackEventsComeBackToThePlayerThroughTheWorker)
+{
+    Report(BROWSER_PLUGIN_EVENT_BITRATE_TRACK_CHANGED, 1);
+    Report(BROWSER_PLUGIN_EVENT_TRACKS_CHANGED);
+    m_element.AwaitWorker();
+    EXPECT_THAT(m_element.Codes(), ElementsAre(20, 20, 22, 22, 22, 21, 21, 21));
+}
+
+TEST_F(Stream, TheWorkerDropsUnknownCommandsAndItsOwnOnceThePlayerHasGone)
+{
+    const CapturedLog log(0);
+    for (const uint32_t code : {9u, 21u, 29u, 0x80000000u, 3u, 13u, 14u, 20u, 26u})
+        SendCommand(*m_record.pPIStream, MakeCommand(static_cast<STRM_COMMAND_TYPE_T>(code)));
+    m_element.AwaitWorker();
+    EXPECT_THAT(
+        log.Text(), testing::ContainsRegex("(not support IPC message.*){4}(is NULL and is invalid!.*){3}"));
+}
+
+TEST_F(Stream, ResumeContinuesOnlyAPausedStream)
+{
+    EXPECT_EQ(m_record.pPIStream->Resume(), -1);
+    vStrmMgr_Pause(&m_element);
+    m_element.AwaitWorker();
+    desktop::ForgetCalls();
+    EXPECT_EQ(m_record.pPIStream->Resume(), 0);
+    EXPECT_EQ(CallCount("IKelStream_Play"), 1u);
+    EXPECT_THAT(ArgumentsOf("vZep_NotifyPlayState"), ElementsAre(PISTRM_STATE_PLAY));
+}
+
+TEST(StreamBase, GivesOutAsMuchOfItsUrlAsTheBufferHolds)
+{
+    CHuvPIStrm stream;
+    std::vector<char> buffer(IBasePIStrm::kUrlBufferSize, '?');
+    stream.GetUrl(buffer.data());
+    EXPECT_STREQ(buffer.data(), "");
+    stream.SetUrl(std::string(3000, 'u').c_str());
+    stream.SetUrl(nullptr);
+    stream.GetUrl(buffer.data());
+    EXPECT_EQ(buffer.data(), std::string(2051, 'u'));
+}
+
+} // namespace
