@@ -26,15 +26,18 @@ bool vPiMgr_SetDrmInfo(ZepDRMType eType, void* pData)
         return true;
     if (!HOST_REQUIRES(kLog, action->pcActionToken))
         return false;
-    _PiMgr.tDRMInfo = {
-        eType, CatchAll(OptionalString(), [&] { return CopyOptional(action->pcActionToken); })};
+    _PiMgr.tDRMInfo.eType = eType;
+    _PiMgr.tDRMInfo.token.reset();
+    CatchAll([&] { _PiMgr.tDRMInfo.token = action->pcActionToken; });
     return true;
 }
 
 void zep_pimgr_ResetDrmInfo()
 {
-    if (HasToken(_PiMgr.tDRMInfo.eType, "vPiMgr_ResetDrmInfo"))
-        _PiMgr.tDRMInfo = {};
+    if (!HasToken(_PiMgr.tDRMInfo.eType, "vPiMgr_ResetDrmInfo"))
+        return;
+    _PiMgr.tDRMInfo.eType = ZEP_DRM_NONE;
+    _PiMgr.tDRMInfo.token.reset();
 }
 
 void vPiMgr_ResetDrmInfo()

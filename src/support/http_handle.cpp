@@ -1,18 +1,7 @@
 #include "support/http_handle.h"
 
-namespace {
-
-CURL* NewHandle()
-{
-    // Left to itself libcurl sets up on first use, which older versions do not guard against threads.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready ? curl_easy_init() : nullptr;
-}
-
-} // namespace
-
 HttpHandle::HttpHandle(const char* url)
-    : m_handle(NewHandle(), curl_easy_cleanup)
+    : m_handle(curl_easy_init(), curl_easy_cleanup)
 {
     if (m_handle
         && !(RestrictToHttp() && Set(CURLOPT_NOSIGNAL, 1L) == CURLE_OK && Set(CURLOPT_URL, url) == CURLE_OK))
