@@ -53,7 +53,8 @@ TV_PIN_FIELD(PLUGIN_NEW_PLUGIN_T, pcMimeType, 8);
 TV_PIN_FIELD(PLUGIN_NEW_PLUGIN_T, fgAutoStart, 24);
 TV_PIN_FIELD(PLUGIN_NEW_PLUGIN_T, ePluginType, 32);
 
-// The texts are copied. The parameters, the tag and the client must live until the stream is torn down.
+// The texts are copied. The parameters, the tag and the client must live until the stream is torn down, or
+// until the request that gives it another medium has returned.
 struct PLUGIN_NEW_STREAM_T {
     void* hPlugin;
     uint32_t u4WindowId;

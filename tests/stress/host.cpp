@@ -1,0 +1,398 @@
+// The browser's side. Each host thread owns one media element, and steers whichever was opened last. It keeps
+// the rules of the public headers, and frees what it lent as early as they allow.
+#include "stress.h"
+
+#include "common/page.h"
+
+#include <tvmedia/settings.h>
+#include <tvmedia/stream_manager.h>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using UVABackend::AVComponent;
+
+// ---- What the library tells the host ---------------------------------------------------------------------
+
+// An element's address is its handle. Each medium that it opens has a number, which is the callback's tag.
+struct Element {
+    uintptr_t opens = 0;          // its owner's
+    Relaxed<uintptr_t> lastEnded; // the library must be done with this medium and all before it
+    Relaxed<unsigned> straysDeleted;
+
+    // Unguarded, so that ThreadSanitizer checks that the calls come one at a time and before the tear-down.
+    uint64_t notifications = 0;
+
+    std::mutex mutex;
+    std::vector<std::unique_ptr<AVComponent>> components;
+};
+
+Element g_elements[kHosts];
+Relaxed<Element*> g_openedLast {g_elements};
+Relaxed<uint64_t> g_notifications, g_ends, g_seeksDone, g_tracksAdded, g_clientEvents, g_writes;
+
+Element& ElementOf(uintptr_t medium)
+{
+    return g_elements[medium % kHosts];
+}
+
+void RequireNotEnded(uintptr_t medium, const char* what)
+{
+    if (medium <= ElementOf(medium).lastEnded)
+        Fail(std::string(what) + " after its stream was torn down");
+}
+
+void Notify(CHUV_NFY_TYPE_T code, void* tag, _PLAYBACK_NTF_DATA_T* data)
+{
+    const auto medium = reinterpret_cast<uintptr_t>(tag);
+    Element& element = ElementOf(medium);
+    if (OneIn(8))
+        Dawdle();
+    RequireNotEnded(medium, "a notification");
+    ++element.notifications;
+    g_notifications.Increment();
+    if (code == CHUV_NFY_PLAY_END) {
+        g_ends.Increment();
+    } else if (code == CHUV_NFY_SEEK_DONE) {
+        g_seeksDone.Increment();
+    } else if (code == CHUV_NFY_TRACK_ADDED) {
+        g_tracksAdded.Increment();
+        const std::lock_guard lock(element.mutex);
+        element.components.emplace_back(data->uData.tComponent.pComponent);
+    }
+}
+
+class WatchedPage : public Page {
+public:
+    explicit WatchedPage(uintptr_t medium)
+        : Page(Sources(),
+            [medium](UVAWriteDataEvent* event, WRITE_DATA_STATUS_T status) {
+                const PLUGIN_WRITEDATA_T write {&ElementOf(medium), event, 0, status};
+                g_writes.Increment();
+                vStrmMgr_WriteData(&write);
+            })
+        , m_medium(medium)
+    {
+        Drm().AddKey("key0"); // the second key never comes
+    }
+
+    int handleEvent(UVAEvent* event) override
+    {
+        Dawdle();
+        RequireNotEnded(m_medium, "a client event");
+        g_clientEvents.Increment();
+        return Page::handleEvent(event);
+    }
+
+private:
+    static std::vector<PageSource> Sources()
+    {
+        const unsigned frames = OneOf({3, 130, 1000});
+        return {{1, UVAStreamConfig::Audio, frames},
+            {2, UVAStreamConfig::Video, frames, 1.0 / 32, 64, OneIn(4) ? 100u : 0u}};
+    }
+
+    const uintptr_t m_medium;
+};
+
+// A write that nobody asked for, which the library must drop in time.
+struct StrayWrite : PageWrite {
+    explicit StrayWrite(uintptr_t medium)
+        : PageWrite(NO_ID)
+        , medium(medium)
+    {
+    }
+
+    ~StrayWrite() override
+    {
+        RequireNotEnded(medium, "a write event");
+        ElementOf(medium).straysDeleted.Increment();
+    }
+
+    const uintptr_t medium;
+};
+
+// ---- An element's life, on its owner's thread ------------------------------------------------------------
+
+// All that the library borrows for one medium.
+struct Loan {
+    uintptr_t medium = 0;
+    std::unique_ptr<PLAYBACK_PARAM_T> param;
+    std::unique_ptr<WatchedPage> page;
+    std::unique_ptr<UVABackend::SourceDescription> lateSource;
+    std::string keySystem = "org.w3.clearkey.on.the.heap";
+    bool filedUnderWindow = false;
+};
+
+thread_local unsigned t_host;
+thread_local std::unique_ptr<Loan> t_loan; // none while the element has no medium
+
+Element* Own()
+{
+    return &g_elements[t_host];
+}
+
+uint32_t OwnWindow()
+{
+    return 1 + t_host % 2;
+}
+
+void EndLoan(std::unique_ptr<Loan> loan)
+{
+    if (loan)
+        Own()->lastEnded.Set(loan->medium);
+}
+
+void AfterTearDown()
+{
+    EndLoan(std::move(t_loan));
+    Own()->notifications = 0;
+    Own()->components.clear();
+}
+
+void LendPage(Loan& loan, PLUGIN_NEW_STREAM_T& request)
+{
+    loan.page = std::make_unique<WatchedPage>(loan.medium);
+    if (OneIn(3))
+        loan.lateSource.reset(std::exchange(loan.page->Param()->ppSources[1], nullptr));
+    request.ePlayerType = PLAYBACK_TYPE_MSE;
+    request.fgAppMaster = !OneIn(4);
+    request.ptPlaybackParam = loan.page->Param();
+    request.pvHostClient = loan.page.get();
+}
+
+void LendParameters(Loan& loan, PLUGIN_NEW_STREAM_T& request)
+{
+    request.ePlayerType = OneOf(
+        {PLAYBACK_TYPE_COMMON, PLAYBACK_TYPE_DASH, PLAYBACK_TYPE_HLS, PLAYBACK_TYPE_MSS, PLAYBACK_TYPE_WV});
+    if (OneIn(4))
+        return;
+    loan.param = std::make_unique<PLAYBACK_PARAM_T>();
+    loan.param->eProtocol = request.ePlayerType;
+    request.ptPlaybackParam = loan.param.get();
+}
+
+void SendOpen(Loan& loan, PLUGIN_NEW_STREAM_T request)
+{
+    // The open-stall probe fetches plain HTTP only, so this never leaves the machine.
+    const std::string url = "https://media.invalid/film" + std::to_string(Below(2));
+    request.hPlugin = Own();
+    request.u4WindowId = OwnWindow();
+    request.pcUrl = request.pcCookie = url.c_str();
+    request.pfnBackendNotify = Notify;
+    request.pvBackendTag = reinterpret_cast<void*>(loan.medium);
+
+    const PLUGIN_NEW_PLUGIN_T plugin {OwnWindow(), Own(), "video/mp4", {}, false, {}, PLUGIN_TYPE_HUV};
+    loan.filedUnderWindow = OneIn(2);
+    if (loan.filedUnderWindow)
+        return vStrmMgr_InitStream(&plugin, &request);
+    vStrmMgr_NewPlugin(&plugin);
+    vStrmMgr_NewStream(&request);
+}
+
+// Also opens again an element that has a medium.
+void Open(void (*lend)(Loan&, PLUGIN_NEW_STREAM_T&))
+{
+    std::unique_ptr<Loan> before = std::exchange(t_loan, std::make_unique<Loan>());
+    if (before && before->page)
+        before->page->StopAnswering(); // its answer would pass for the next page's
+    t_loan->medium = ++Own()->opens * kHosts + t_host;
+    PLUGIN_NEW_STREAM_T request {};
+    lend(*t_loan, request);
+    SendOpen(*t_loan, request);
+    EndLoan(std::move(before));
+    g_openedLast.Set(Own());
+    if (OneIn(2))
+        vStrmMgr_Play(Own());
+}
+
+void Destroy()
+{
+    const PLUGIN_DESTROY_PLUGIN_T request {OwnWindow(), Own(), OneIn(2)};
+    vStrmMgr_DestroyPlugin(&request);
+    AfterTearDown();
+}
+
+void StopAll()
+{
+    vStrmMgr_StopAll(nullptr);
+    AfterTearDown();
+}
+
+void StopWindow()
+{
+    vStrmPiMgr_StopStreamByWinID(reinterpret_cast<void*>(uintptr_t {OwnWindow()}));
+    if (t_loan && t_loan->filedUnderWindow)
+        AfterTearDown();
+}
+
+void StartManager()
+{
+    const std::string text = "/a/text/that/is/only/lent";
+    ZEP_STRM_MGR_INIT_T init {};
+    init.fgNotifyVideoRect = true;
+    init.i4ShrinkPercent = 100;
+    init.pcCAFile = init.pcUserAgent = text.c_str();
+    init.ui4Width = 1280;
+    init.ui4Height = 720;
+    vStrmMgr_Init(&init);
+}
+
+void Restart()
+{
+    vStrmMgr_Uninit();
+    AfterTearDown();
+    Dawdle();
+    StartManager();
+}
+
+// ---- Requests that only an element's owner can make ------------------------------------------------------
+
+void SeekInBurst()
+{
+    for (unsigned left = 1 + Below(5); left > 0; --left) {
+        const PLUGIN_SEEK_T seek {Own(), Below(40) / 4.0};
+        if (t_loan && t_loan->page)
+            t_loan->page->BeginSeek(seek.dfSeconds);
+        vStrmMgr_Seek(&seek);
+    }
+}
+
+void SwitchTrack()
+{
+    std::unique_lock lock(Own()->mutex);
+    const auto& components = Own()->components;
+    if (components.empty())
+        return;
+    const size_t back = Below(std::min<size_t>(components.size(), 8)); // some have been removed since
+    const PLUGIN_TRACK_T track {Own(), components.rbegin()[back].get()};
+    lock.unlock();
+    (track.pComponent->isActive() ? vStrmMgr_unselectComponent : vStrmMgr_selectComponent)(&track);
+}
+
+void PrepareFeeding()
+{
+    if (!t_loan)
+        return;
+    const PLUGIN_KEYSYSTEM_T keySystem {Own(), t_loan->keySystem.c_str()};
+    vStrmMgr_SetKeySystem(&keySystem);
+    const PLUGIN_ATTACHSOURCE_T source {Own(), t_loan->lateSource.get()};
+    if (source.pSource)
+        vStrmMgr_AttachSource(&source);
+}
+
+void WriteUnasked()
+{
+    if (!t_loan)
+        return;
+    const PLUGIN_WRITEDATA_T write {Own(), new StrayWrite(t_loan->medium), 0, WRITE_DATA_OK};
+    vStrmMgr_WriteData(&write);
+}
+
+// Lets streams get far on a loaded machine too. The worker may be waiting for a completion that never comes.
+void AwaitWorker()
+{
+    const unsigned deleted = Own()->straysDeleted;
+    WriteUnasked();
+    for (unsigned naps = 0; t_loan && Own()->straysDeleted == deleted && naps < 20; ++naps)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// ---- Requests that any thread makes ----------------------------------------------------------------------
+
+void* Target()
+{
+    Element* openedLast = g_openedLast;
+    return OneIn(16) ? &g_elements[Below(kHosts)] : openedLast;
+}
+
+template<typename Request, typename... Fields>
+void Send(void (*function)(const Request*), Fields... fields)
+{
+    const Request request {Target(), fields...};
+    function(&request);
+}
+
+void SetWindow()
+{
+    const auto length = [] { return OneOf({0, 1, 640, 1280, INT32_MAX}); };
+    Send(vStrmMgr_SetWindow, nullptr, PLUGIN_RECT_T {length() - 600, length() - 1, length(), length()});
+}
+
+void SetAttribute()
+{
+    const std::string value(Below(600), 'x');
+    Send(vStrmMgr_SetDataAttribute, OneOf({"data-asset-id", "data-asset-title"}), value.c_str());
+}
+
+void UseSettings()
+{
+    int state = 0;
+    uint32_t time = 0;
+    vStrmMgr_IsPlayback(&state);
+    vStrmMgr_GetPlaybackErrorState(&state);
+    vStrmMgr_GetBufferTime(&time);
+    vStrmMgr_SetUserAgent("a browser that changes its name");
+}
+
+const Moves kLifeMoves {
+    {"open a URL", 12, [] { Open(LendParameters); }},
+    {"open a fed stream", 8, [] { Open(LendPage); }},
+    {"destroy", 5, Destroy},
+    {"stop all", 1, StopAll},
+    {"stop by window", 1, StopWindow},
+    {"shut down and restart", 1, Restart},
+};
+
+const Moves kSteeringMoves {
+    {"play", 8, [] { vStrmMgr_Play(Target()); }},
+    {"pause", 3, [] { vStrmMgr_Pause(Target()); }},
+    {"stop", 1, [] { vStrmMgr_Stop(Target()); }},
+    {"seek burst", 4, SeekInBurst},
+    {"switch track", 3, SwitchTrack},
+    {"key system and source", 2, PrepareFeeding},
+    {"stray write", 1, WriteUnasked},
+    {"await the worker", 5, AwaitWorker},
+    {"window", 2, SetWindow},
+    {"attribute", 3, SetAttribute},
+    {"settings", 1, UseSettings},
+    {"rate", 1,
+        [] {
+            Send(vStrmMgr_TrickPlay, OneOf<double>({1, 2, -2, 0, NAN}));
+        }},
+    {"volume", 1,
+        [] {
+            Send(vStrmMgr_Volume, OneOf<double>({0, 0.5, 1, NAN}));
+        }},
+    {"loop", 1,
+        [] {
+            Send(vStrmMrg_SetLoop, OneOf({-1, 0, 3}));
+        }},
+    {"visibility", 1, [] { Send(vStrmMrg_SetVisibility, OneIn(2)); }},
+};
+
+} // namespace
+
+const Move kStartManager {"start", 1, StartManager};
+const Move kDestroyElement {"destroy", 1, Destroy};
+const Move kEndManager {"shut down", 1, [] { vStrmMgr_Uninit(); }};
+
+void BecomeHost(unsigned index)
+{
+    t_host = index;
+}
+
+const Move& NextHostMove(unsigned patience)
+{
+    const bool nothingPlays = !t_loan && g_openedLast == Own();
+    return Choose(nothingPlays || OneIn(patience) ? kLifeMoves : kSteeringMoves);
+}
+
+std::map<std::string, uint64_t> HostObservations()
+{
+    return {{"seen: notifications", g_notifications}, {"seen: ends of stream", g_ends},
+        {"seen: seeks done", g_seeksDone}, {"seen: tracks added", g_tracksAdded},
+        {"seen: client events", g_clientEvents}, {"seen: requests for data answered", g_writes}};
+}

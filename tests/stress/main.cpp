@@ -1,0 +1,148 @@
+// Usage: stress SECONDS SEED
+//
+// Plays short rounds. In each, host threads make random requests while the platform's threads misbehave in
+// the way chosen for that round; then everything is torn down and nothing may be left. The seed fixes what
+// each thread draws, but not how the threads interleave.
+#include "stress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned kHostMovesInRound = 150;
+constexpr unsigned kHangSeconds = 30;
+
+enum Role : unsigned { kMiddleware = kHosts, kGlue, kTimers, kMain, kRoles };
+
+// The watchdog reads them while the process exits.
+auto* const g_actors = new Actor[kRoles] {
+    {"host 0"}, {"host 1"}, {"host 2"}, {"middleware"}, {"HbbTV glue"}, {"timers"}, {"main"}};
+
+unsigned g_seed;
+Relaxed<unsigned> g_round;
+Relaxed<unsigned> g_hostMoves;
+Relaxed<bool> g_hostsDone;
+
+// Sanitizers write to descriptor 2, so that stays as it is. The library goes by the streams.
+void DiscardLibraryLog()
+{
+    stdout = stderr = fopen("/dev/null", "w");
+}
+
+[[noreturn]] void ReportHang()
+{
+    std::string report = "a hang";
+    for (unsigned role = 0; role < kRoles; ++role) {
+        const char* doing = g_actors[role].doing;
+        report += std::string("\n  ") + g_actors[role].name + ": " + (doing ? doing : "-");
+    }
+    Fail(report);
+}
+
+// Any thread that hangs keeps its round from ending, and then the hosts make no more moves.
+[[noreturn]] void Watch()
+{
+    unsigned seen = 0;
+    for (unsigned stillFor = 0; stillFor < kHangSeconds; ++stillFor) {
+        sleep(1);
+        if (const unsigned moves = g_hostMoves; moves != seen) {
+            seen = moves;
+            stillFor = 0;
+        }
+    }
+    ReportHang();
+}
+
+void Reseed(unsigned role)
+{
+    std::seed_seq seeds {g_seed, unsigned {g_round}, role};
+    t_random.seed(seeds);
+}
+
+void ActAsPlatform(Role role, const Move& (*next)())
+{
+    Reseed(role);
+    while (!g_hostsDone) {
+        g_actors[role].Make(next());
+        std::this_thread::sleep_for(std::chrono::microseconds(Below(600)));
+    }
+}
+
+void ActAsHost(unsigned index, unsigned patience)
+{
+    Reseed(index);
+    BecomeHost(index);
+    for (unsigned moves = 0; moves < kHostMovesInRound; ++moves) {
+        g_actors[index].Make(NextHostMove(patience));
+        g_hostMoves.Increment();
+        Dawdle();
+    }
+    g_actors[index].Make(kDestroyElement);
+}
+
+void RunThreads()
+{
+    g_hostsDone.Set(false);
+    std::thread platform[] = {std::thread(ActAsPlatform, kMiddleware, NextMiddlewareMove),
+        std::thread(ActAsPlatform, kGlue, NextGlueMove), std::thread(ActAsPlatform, kTimers, NextTimerMove)};
+    // Every open ends all other streams, so one hasty host would keep them all from getting far.
+    const unsigned patience = OneOf({4, 30, 100});
+    std::vector<std::thread> hosts(1 + Below(kHosts));
+    for (unsigned index = 0; index < hosts.size(); ++index)
+        hosts[index] = std::thread(ActAsHost, index, patience);
+    for (std::thread& thread : hosts)
+        thread.join();
+    g_hostsDone.Set(true);
+    for (std::thread& thread : platform)
+        thread.join();
+}
+
+void PlayRound()
+{
+    Reseed(kMain);
+    ChooseTelevision();
+    g_actors[kMain].Make(kStartManager);
+    RunThreads();
+    g_actors[kMain].Make(kCheckLeftovers);
+    g_actors[kMain].Make(kEndManager);
+    g_round.Increment();
+}
+
+void PrintCounts()
+{
+    std::map<std::string, uint64_t> counts = HostObservations();
+    for (unsigned role = 0; role < kMain; ++role) {
+        for (const auto& [name, count] : g_actors[role].counts)
+            counts[(role < kHosts ? "host: " : "platform: ") + name] += count;
+    }
+    for (const auto& [name, count] : counts)
+        dprintf(STDOUT_FILENO, "%10llu  %s\n", static_cast<unsigned long long>(count), name.c_str());
+    dprintf(STDOUT_FILENO, "%10u  rounds with seed %u\n", unsigned {g_round}, g_seed);
+}
+
+} // namespace
+
+void Fail(const std::string& reason)
+{
+    dprintf(STDERR_FILENO, "stress: seed %u, round %u: %s\n", g_seed, unsigned {g_round}, reason.c_str());
+    _exit(EXIT_FAILURE);
+}
+
+int main(int argc, char** argv)
+{
+    unsigned seconds = 0;
+    if (argc != 3 || sscanf(argv[1], "%u", &seconds) != 1 || sscanf(argv[2], "%u", &g_seed) != 1) {
+        fputs("Usage: stress SECONDS SEED\n", stderr);
+        return 2;
+    }
+    DiscardLibraryLog();
+    std::thread(Watch).detach();
+    for (const auto end = Clock::now() + std::chrono::seconds(seconds); Clock::now() < end;)
+        PlayRound();
+    PrintCounts();
+}
