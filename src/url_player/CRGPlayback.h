@@ -103,6 +103,8 @@ public:
     void StartBufferControl();
     void StopBufferControl();
     void RunBufferControlPass();
+    void GetBufferTime(uint64_t* milliseconds); // as the last pass found it
+    using IPlaybackBase::GetBufferTime;
 
 private:
     using Lock = std::unique_lock<std::mutex>;
@@ -206,12 +208,12 @@ private:
     void FreeTrackList();
 
     // ---- CRGPlayback_selection.cpp
-    KelAVComponent* FindTrack(const void* component) const;
-    KelAVComponent* RequireSelectable(const void* component);
+    bool isValidTrack(const UVABackend::AVComponent* component) const;
+    KelAVComponent* RequireSelectable(UVABackend::AVComponent* component);
     TrackList& ListOf(const KelAVComponent& track);
     std::optional<uint16_t> MiddlewareIndex(KelAVComponent& track);
     void Mark(KelAVComponent* track, bool active);
-    void SetComponent(const UVABackend::AVComponent* component);
+    void SetComponent(UVABackend::AVComponent* component);
     void SelectSubtitle(uint16_t index);
     void SwitchTo(const TrackList& list, uint16_t index, int (*select)(IKEL_STREAM_HANDLE_T, uint16_t));
     void UnselectAudio(uint16_t index);

@@ -45,6 +45,12 @@ void CRGPlayback::SetBufferTime(uint64_t milliseconds)
     iKel_Set_Buffertime(static_cast<uint32_t>(milliseconds));
 }
 
+void CRGPlayback::GetBufferTime(uint64_t* milliseconds)
+{
+    const Lock lock = CRGLock();
+    *milliseconds = m_u8BufferTime;
+}
+
 // ---- The thread ------------------------------------------------------------------------------------------
 
 void CRGPlayback::StartBufferControl()

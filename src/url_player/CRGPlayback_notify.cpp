@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int kReservedMssEvent = 37; // no player sends it yet
+
 // The quality-of-service sink has numbers of its own for some events.
 constexpr struct {
     int event;
@@ -16,6 +18,7 @@ constexpr struct {
     {BROWSER_PLUGIN_EVENT_PLAY_DONE, 11},
     {BROWSER_PLUGIN_EVENT_SEEK_DONE, 2},
     {BROWSER_PLUGIN_EVENT_PLAYBACK_DECODE_ERROR, 101},
+    {kReservedMssEvent, 104},
     {BROWSER_PLUGIN_EVENT_MSS_NETWORK_ERROR, 103},
 };
 

@@ -132,7 +132,7 @@ void CRGPlayback::Uninit()
     const Lock lock = CRGLock();
     if (HasStream() && !RequireState({STRM_RGPB_STATE_STOPPED, STRM_RGPB_STATE_ABORT}))
         return;
-    if (m_fgIfCalledOpen && m_fgMiddlewareInitialised)
+    if (m_fgIfCalledOpen && m_fgMiddlewareInitialised) // and not undone already
         CloseStream();
     ClearStreamParam();
     SetRGPBState(STRM_RGPB_STATE_UNINIT);

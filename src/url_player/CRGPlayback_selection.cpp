@@ -10,25 +10,22 @@ using UVABackend::AV_COMPONENT_SUBTITLE;
 using UVABackend::AV_COMPONENT_VIDEO;
 
 // The host's pointer is only compared: it may be stale.
-KelAVComponent* CRGPlayback::FindTrack(const void* component) const
+bool CRGPlayback::isValidTrack(const UVABackend::AVComponent* component) const
 {
-    for (const TrackList* list : {&m_vVideoComponents, &m_vAudioComponents, &m_vSubtitleComponents}) {
-        for (KelAVComponent* track : *list) {
-            if (static_cast<UVABackend::AVComponent*>(track) == component)
-                return track;
-        }
-    }
-    return nullptr;
+    const auto holds = [&](const TrackList& list) {
+        return std::count(list.begin(), list.end(), component) != 0;
+    };
+    return holds(m_vVideoComponents) || holds(m_vAudioComponents) || holds(m_vSubtitleComponents);
 }
 
-KelAVComponent* CRGPlayback::RequireSelectable(const void* component)
+KelAVComponent* CRGPlayback::RequireSelectable(UVABackend::AVComponent* component)
 {
     if (!RequireStarted())
         return nullptr;
-    KelAVComponent* track = FindTrack(component);
-    if (!track)
-        LOG_ERROR(kLog, "Leave, this = %p, track %p is destoryed", this, component);
-    return track;
+    if (isValidTrack(component))
+        return static_cast<KelAVComponent*>(component);
+    LOG_ERROR(kLog, "Leave, this = %p, track %p is destoryed", this, component);
+    return nullptr;
 }
 
 CRGPlayback::TrackList& CRGPlayback::ListOf(const KelAVComponent& track)
@@ -73,7 +70,7 @@ void CRGPlayback::SelectComponent(void* component)
     SetComponent(static_cast<UVABackend::AVComponent*>(component));
 }
 
-void CRGPlayback::SetComponent(const UVABackend::AVComponent* component)
+void CRGPlayback::SetComponent(UVABackend::AVComponent* component)
 {
     TRACE_CALL(kLog);
     KelAVComponent* track = RequireLiveStream() ? RequireSelectable(component) : nullptr;
@@ -125,7 +122,7 @@ void CRGPlayback::UnselectComponent(void* component)
         LOG_ERROR(kLog, "Leave, this = %p, m_hRgHandle is NULL", this);
         return;
     }
-    KelAVComponent* track = RequireSelectable(component);
+    KelAVComponent* track = RequireSelectable(static_cast<UVABackend::AVComponent*>(component));
     const std::optional<uint16_t> index = track ? MiddlewareIndex(*track) : std::nullopt;
     if (!index)
         return;

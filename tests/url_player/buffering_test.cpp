@@ -76,6 +76,12 @@ TEST_F(BufferControl, ReportsOnlyWhatHasChanged)
     EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_UPDATE_BUFFER_TIME).uData.u8TimeMs, 5000u);
     EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_TIME_UPDATE).uData.u8TimeMs, 10000u);
     EXPECT_EQ(desktop::GetTelevision().bufferTime, 5000u);
+
+    desktop::SetNextResult("IKelStream_GetBufferStatus", -1);
+    player->RunBufferControlPass();
+    uint64_t buffered = 1;
+    player->GetBufferTime(&buffered);
+    EXPECT_EQ(buffered, 0u);
 }
 
 TEST_F(BufferControl, TriesAgainAfterAFailureAndYieldsToTheViewersPause)

@@ -113,12 +113,18 @@ TEST_F(StallProbe, TheTearDownDoesNotWaitForAProbeWhichThenDeletesThePlayer)
     EXPECT_FALSE((KEL::Pinned<IPlaybackBase>(init.u4PlayerTag)));
 }
 
-// Takes the probe's full 28 seconds. Run it with --gtest_also_run_disabled_tests.
-TEST_F(StallProbe, DISABLED_ATricklingServerIsReportedAsBuffering)
+// Takes the probe's full 28 seconds twice. Run it with --gtest_also_run_disabled_tests.
+TEST_F(StallProbe, DISABLED_ATricklingServerIsReportedAsBufferingUnlessAborted)
 {
     StallOpen(m_server.Url("/5000"))();
     EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PAUSEFORBUFFERING));
     GiveUpOpen();
+
+    std::future<void> probe = std::async(std::launch::async, StallOpen(m_server.Url("/5000")));
+    ASSERT_TRUE(Eventually([&] { return m_requests == 2; }));
+    GiveUpOpen();
+    probe.get();
+    EXPECT_THAT(TakeEvents(), IsEmpty());
 }
 
 } // namespace
