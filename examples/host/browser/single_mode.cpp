@@ -1,0 +1,104 @@
+// The single-stream backend: one URL, no stream manager and no parser. It tells of the end, an error and a
+// finished seek; the duration and the position have to be asked for.
+#include "browser/modes.h"
+#include "console.h"
+
+#include <tvmedia/single_stream.h>
+
+#include <memory>
+
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr HUV_Rect kWholePlane {0, 0, 1152, 648};
+
+// A medium shorter than a second never gets a duration.
+constexpr std::chrono::seconds kLongestWaitForDuration {2};
+
+class SimpleVideo : public UVAClient {
+public:
+    SimpleVideo(MainLoop& loop, const Request& request)
+        : m_loop(loop)
+        , m_seek(request.seek)
+    {
+        VideoCanPlayUrl_EX(request.url.c_str());
+        HUV_New_EX(nullptr, nullptr, this);
+        HUV_SetDisplayRect_EX(kWholePlane.x, kWholePlane.y, kWholePlane.w, kWholePlane.h);
+        m_startBy = steady_clock::now() + kLongestWaitForDuration;
+    }
+
+    ~SimpleVideo() override { HUV_Destroy_EX(); }
+
+    // A seek does nothing until the duration is known, so the start waits for that.
+    void Poll()
+    {
+        double duration = 0;
+        HUV_GetDuration_EX(duration);
+        if (m_state == State::Playing)
+            console::ShowProgress(Position(), duration);
+        else if (m_state == State::Opening && (duration > 0 || steady_clock::now() > m_startBy))
+            Start(duration);
+    }
+
+private:
+    enum class State { Opening, Seeking, Playing };
+
+    static double Position()
+    {
+        double position = 0;
+        HUV_GetPosition_EX(position);
+        return position;
+    }
+
+    void Start(double duration)
+    {
+        console::Print("duration: %.0f s", duration);
+        if (!m_seek)
+            return Play();
+        m_state = State::Seeking;
+        HUV_SetPosition_EX(*m_seek);
+    }
+
+    void Play()
+    {
+        m_state = State::Playing;
+        HUV_Play_EX();
+        console::Print("state: playing");
+    }
+
+    // On the middleware's thread, or from inside a call of the backend: hand the event over.
+    int handleEvent(UVAEvent* event) override
+    {
+        m_loop.Post([this, type = std::unique_ptr<UVAEvent>(event)->type] { OnEvent(type); });
+        return kAccepted;
+    }
+
+    UVADRMBackend* getDrmBackend(const char*) override { return nullptr; }
+
+    void OnEvent(UVAEvent::Type type)
+    {
+        if (type == UVAEvent::PlaybackError) {
+            m_loop.Quit("playback error");
+        } else if (type == UVAEvent::SeekCompleted) {
+            console::Print("seek: at %.1f s", Position());
+            Play();
+        } else if (type == UVAEvent::EndOfStream && m_state == State::Playing) { // a seek undoes an end
+            console::Print("state: ended");
+            m_loop.Quit();
+        }
+    }
+
+    MainLoop& m_loop;
+    const std::optional<double> m_seek;
+    State m_state = State::Opening;
+    steady_clock::time_point m_startBy;
+};
+
+} // namespace
+
+void PlaySingle(MainLoop& loop, const Request& request)
+{
+    SimpleVideo video(loop, request);
+    loop.Run([&] { video.Poll(); });
+}

@@ -1,0 +1,64 @@
+#include "console.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+FILE* const g_output = stdout;
+FILE* const g_errors = stderr;
+bool g_progressShown = false;
+
+void EraseProgress()
+{
+    if (std::exchange(g_progressShown, false))
+        fputs("\r\033[K", g_output);
+    fflush(g_output);
+}
+
+} // namespace
+
+// The descriptors stay as they are, so that a sanitizer or the C++ runtime can still be heard.
+void console::HideLogs()
+{
+    if (FILE* nowhere = fopen("/dev/null", "w"))
+        stdout = stderr = nowhere;
+}
+
+void console::Print(const char* format, ...)
+{
+    EraseProgress();
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    fprintf(g_output, "%s\n", line);
+    fflush(g_output);
+}
+
+void console::PrintError(const std::string& line)
+{
+    EraseProgress();
+    fprintf(g_errors, "%s\n", line.c_str());
+}
+
+void console::PrintTrack(const char* type, const char* language, bool chosen)
+{
+    const bool known = language && *language && strcmp(language, "und") != 0;
+    Print("track: %s%s%s%s", type, known ? " " : "", known ? language : "", chosen ? " (chosen)" : "");
+}
+
+void console::ShowProgress(double position, double duration)
+{
+    const bool logsHidden = stdout != g_output;
+    if (!logsHidden || !isatty(fileno(g_output)))
+        return;
+    fprintf(g_output, duration > 0 ? "\r\033[K%.1f / %.1f s" : "\r\033[K%.1f s", position, duration);
+    fflush(g_output);
+    g_progressShown = true;
+}

@@ -1,0 +1,180 @@
+#include "stand_ins/demuxer.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Left to itself libavformat also takes a picture, or plain text, for a video.
+constexpr char kFormats[] =
+    "aac,ac3,asf,avi,dash,eac3,flac,flv,hls,matroska,mov,mp3,mpeg,mpegts,ogg,wav,webvtt";
+constexpr char kReadTimeoutMicroseconds[] = "20000000";
+constexpr double kLongestKeyFrameInterval = 10; // seconds
+constexpr char kNoMedium[] = "not a medium, or a damaged one";
+
+int Open(AVFormatContext*& context, const MainLoop& loop, const std::string& url)
+{
+    context = avformat_alloc_context();
+    if (!context)
+        return AVERROR(ENOMEM);
+    context->interrupt_callback = {[](void* loop) -> int { return static_cast<MainLoop*>(loop)->HasQuit(); },
+        const_cast<MainLoop*>(&loop)};
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    av_dict_set(&options, "rw_timeout", kReadTimeoutMicroseconds, 0);
+    const int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return result;
+}
+
+std::optional<Demuxer::Type> TypeOf(const AVStream& stream)
+{
+    if (stream.disposition & AV_DISPOSITION_ATTACHED_PIC)
+        return std::nullopt;
+    switch (stream.codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO: return Demuxer::Type::Video;
+    case AVMEDIA_TYPE_AUDIO: return Demuxer::Type::Audio;
+    case AVMEDIA_TYPE_SUBTITLE: return Demuxer::Type::Subtitle;
+    default: return std::nullopt;
+    }
+}
+
+Demuxer::Packet CopyOf(const AVPacket& packet, double tick, double startTime)
+{
+    const auto seconds = [&](int64_t time, int64_t otherwise) {
+        const int64_t known = time != AV_NOPTS_VALUE ? time : otherwise;
+        return known != AV_NOPTS_VALUE ? static_cast<double>(known) * tick - startTime : NAN;
+    };
+    return {{packet.data, packet.data + packet.size}, seconds(packet.pts, packet.dts),
+        seconds(packet.dts, packet.pts), static_cast<double>(packet.duration) * tick,
+        (packet.flags & AV_PKT_FLAG_KEY) != 0};
+}
+
+} // namespace
+
+const char* Demuxer::Track::TypeName() const
+{
+    return type == Type::Video ? "video" : type == Type::Audio ? "audio" : "subtitle";
+}
+
+void Demuxer::Close::operator()(AVFormatContext* context) const
+{
+    avformat_close_input(&context);
+}
+
+Demuxer::Demuxer(const MainLoop& loop, const std::string& url)
+{
+    AVFormatContext* context = nullptr;
+    const int result = Open(context, loop, url);
+    m_context.reset(context);
+    if (Check(result) && Check(avformat_find_stream_info(context, nullptr)))
+        ListTracks();
+}
+
+bool Demuxer::Check(int result)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] {};
+    if (result == AVERROR_INVALIDDATA || result == AVERROR(EINVAL) || result == AVERROR_EOF)
+        m_error = kNoMedium;
+    else if (result == AVERROR(EIO))
+        m_error = m_context ? "the transfer broke off, or this file needs a server with range requests"
+                            : "the server cannot be reached";
+    else if (result < 0)
+        m_error = av_make_error_string(text, sizeof text, result);
+    return result >= 0;
+}
+
+void Demuxer::ListTracks()
+{
+    for (unsigned index = 0; index < m_context->nb_streams; ++index) {
+        const AVStream& stream = *m_context->streams[index];
+        const std::optional<Type> type = TypeOf(stream);
+        if (!type)
+            continue;
+        const bool isFirst = std::none_of(
+            m_tracks.begin(), m_tracks.end(), [&](const Track& track) { return track.type == type; });
+        const AVDictionaryEntry* language = av_dict_get(stream.metadata, "language", nullptr, 0);
+        const AVCodecParameters& codec = *stream.codecpar;
+        m_tracks.push_back(
+            {stream.index, *type, isFirst && type != Type::Subtitle, avcodec_get_name(codec.codec_id),
+                language ? language->value : "", codec.width, codec.height, codec.bit_rate});
+    }
+    if (std::none_of(m_tracks.begin(), m_tracks.end(), [](const Track& track) { return track.isMain; }))
+        m_error = kNoMedium;
+}
+
+std::optional<uint64_t> Demuxer::DurationMs() const
+{
+    if (m_context->duration <= 0)
+        return std::nullopt;
+    return av_rescale(m_context->duration, std::milli::den, AV_TIME_BASE);
+}
+
+double Demuxer::Duration() const
+{
+    return DurationMs() ? static_cast<double>(*DurationMs()) / std::milli::den : INFINITY;
+}
+
+int64_t Demuxer::Bitrate() const
+{
+    return m_context->bit_rate;
+}
+
+double Demuxer::StartTime() const
+{
+    const int64_t start = m_context->start_time;
+    return start != AV_NOPTS_VALUE ? static_cast<double>(start) / AV_TIME_BASE : 0;
+}
+
+// The other tracks' segments are then not fetched.
+void Demuxer::Select(int track)
+{
+    for (unsigned index = 0; m_context && index < m_context->nb_streams; ++index) {
+        AVStream& stream = *m_context->streams[index];
+        stream.discard = stream.index == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+}
+
+bool Demuxer::ReadAhead(int track)
+{
+    const size_t before = m_ahead.size();
+    for (AVPacket packet {}; m_error.empty() && m_ahead.size() == before; av_packet_unref(&packet)) {
+        const int result = av_read_frame(m_context.get(), &packet);
+        if (result == AVERROR_EOF || !Check(result))
+            break;
+        if (packet.stream_index == track && packet.size > 0)
+            m_ahead.push_back(CopyOf(packet, av_q2d(m_context->streams[track]->time_base), StartTime()));
+    }
+    return m_ahead.size() > before;
+}
+
+std::vector<Demuxer::Packet> Demuxer::Read(int track, size_t count)
+{
+    Select(track);
+    while (m_ahead.size() < count && ReadAhead(track)) { }
+    const auto end = m_ahead.begin() + std::min(count, m_ahead.size());
+    std::vector<Packet> packets(std::make_move_iterator(m_ahead.begin()), std::make_move_iterator(end));
+    m_ahead.erase(m_ahead.begin(), end);
+    return packets;
+}
+
+// In HLS and transport streams libavformat lands behind the target, or between key frames. So aim short, and
+// read on from there, or from the start if the medium cannot seek.
+void Demuxer::Seek(int track, double seconds)
+{
+    if (!m_error.empty())
+        return;
+    Select(track);
+    if (const double aim = seconds - kLongestKeyFrameInterval; aim > 0) {
+        const double ticks = (StartTime() + aim) / av_q2d(m_context->streams[track]->time_base);
+        av_seek_frame(m_context.get(), track, std::llround(ticks), AVSEEK_FLAG_BACKWARD);
+    }
+    while (ReadAhead(track) && m_ahead.back().presentationTime <= seconds) {
+        if (m_ahead.back().isKey)
+            m_ahead.erase(m_ahead.begin(), m_ahead.end() - 1);
+    }
+}

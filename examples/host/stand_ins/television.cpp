@@ -1,0 +1,145 @@
+#include "stand_ins/television.h"
+
+#include "console.h"
+
+#include <tvplatform/desktop/control.h>
+
+#include <utility>
+
+namespace {
+
+constexpr uint32_t kOpenRefused = 0;
+constexpr uint64_t kEndless = 0xFFFFFFFF;
+constexpr size_t kIso639Length = 3;
+
+constexpr const char* kStates[] = {"closed", "opened", "stopped", "playing", "paused"}; // by PISTRM_STATE_T
+
+void AddTrack(desktop::Medium& medium, const Demuxer::Track& found)
+{
+    auto& list = found.type == Demuxer::Type::Video ? medium.video
+        : found.type == Demuxer::Type::Audio        ? medium.audio
+                                                    : medium.subtitles;
+    desktop::Track track;
+    track.language = found.language.empty() ? "und" : found.language;
+    if (track.language.size() != kIso639Length)
+        track.languageForm = IKEL_STREAM_LANG_BCP_47;
+    track.bandwidth = found.bitrate;
+    track.hlsId = list.size();
+    list.push_back(track);
+    if (found.type == Demuxer::Type::Video && found.isMain) {
+        medium.width = found.width;
+        medium.height = found.height;
+    }
+}
+
+desktop::Medium FactsOf(const Demuxer& demuxer)
+{
+    desktop::Medium medium;
+    if (!demuxer.Error().empty()) {
+        medium.openFailure = kOpenRefused;
+        return medium;
+    }
+    medium.durationMs = demuxer.DurationMs().value_or(kEndless);
+    medium.bitrate = demuxer.Bitrate();
+    medium.video.clear();
+    medium.audio.clear();
+    for (const Demuxer::Track& track : demuxer.Tracks())
+        AddTrack(medium, track);
+    return medium;
+}
+
+void PrintStatistics(const _ZEP_TRACK_ITEM_T& item)
+{
+    console::Print(
+        "statistics: position %.0f s, duration %.0f s, bitrate %d, %d rebufferings, exit code %d%s",
+        item.playbackDuration, item.contentDuration, item.contentBitrate, item.rebufferingsCount,
+        item.exitCode, item.exitCode == ZEP_TRACK_EXIT_PLAYED_TO_END ? " (played to the end)" : "");
+}
+
+} // namespace
+
+Television::Television(MainLoop& loop, const std::string& url, bool fast)
+    : m_loop(loop)
+{
+    using desktop::Call;
+    desktop::SetClock(fast ? desktop::Clock::Fast : desktop::Clock::RealTime);
+
+    // Only the stream middleware is told the URL as it opens.
+    desktop::OnCall("IKelStream_Open", [this](const Call& call) { Load(call.text, false); });
+    desktop::OnCall("IKelPb_Ctrl_Open", [this, url](const Call&) { Load(url, false); });
+    desktop::OnCall("PlaybackInterface::Create", [this, url](const Call&) { Load(url, true); });
+
+    desktop::OnCall(
+        "vZep_NotifyPlayState", [this](const Call& call) { OnState(static_cast<int>(call.args[0])); });
+    desktop::OnCall("CZepMessage::SendTrackItem",
+        [this](const Call& call) { OnStatistics(call.As<_ZEP_TRACK_ITEM_T>()); });
+    desktop::OnFrame([this](const Frame& frame) { Count(frame); });
+}
+
+Television::~Television()
+{
+    desktop::Reset();
+}
+
+void Television::Load(const std::string& url, bool fed)
+{
+    const Demuxer demuxer(m_loop, url);
+    desktop::SetMedium(FactsOf(demuxer));
+
+    const std::lock_guard lock(m_mutex);
+    m_trouble = demuxer.Error();
+    // The platform knows a frame's type but not its source. The page feeds the main track of each type.
+    for (const Demuxer::Track& track : demuxer.Tracks()) {
+        if (fed && track.isMain)
+            m_received[track.type == Demuxer::Type::Video ? FRAME_TYPE_VIDEO : FRAME_TYPE_AUDIO] = {
+                track.index};
+    }
+}
+
+void Television::OnState(int state)
+{
+    const std::lock_guard lock(m_mutex);
+    m_states.push_back(state);
+    m_loop.Post([this] { PrintStates(); });
+}
+
+void Television::OnStatistics(const _ZEP_TRACK_ITEM_T& item)
+{
+    const std::lock_guard lock(m_mutex);
+    m_statistics = item;
+}
+
+void Television::Count(const Frame& frame)
+{
+    const std::lock_guard lock(m_mutex);
+    if (const auto found = m_received.find(frame.type); found != m_received.end()) {
+        ++found->second.frames;
+        found->second.bytes += frame.size;
+    }
+}
+
+std::string Television::Trouble()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_trouble;
+}
+
+void Television::PrintStates()
+{
+    const std::lock_guard lock(m_mutex);
+    for (const int state : std::exchange(m_states, {}))
+        console::Print("state: %s", kStates[state]);
+}
+
+void Television::PrintSummary()
+{
+    PrintStates();
+    const std::lock_guard lock(m_mutex);
+    if (m_statistics)
+        PrintStatistics(*m_statistics);
+    std::map<int, Received> bySource;
+    for (const auto& [type, received] : m_received)
+        bySource[received.source] = received;
+    for (const auto& [source, received] : bySource)
+        console::Print("source %d: %zu frames, %zu bytes", source, received.frames, received.bytes);
+}

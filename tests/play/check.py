@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""Runs scripts/play on real media, from disk and from a server on loopback, and holds it against ffprobe."""
+
+import http.server
+import itertools
+import json
+import os
+import pathlib
+import pty
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SCRIPT = ROOT / "scripts/play"
+HOST = ROOT / "build/play/examples/host/host"
+MODES = ("url", "push", "single")
+FORMATS = {"film.mp4": "progressive", "hls/film.m3u8": "HLS", "dash/film.mpd": "DASH"}
+SECONDS = 12  # long enough for every source to be asked for data several times
+DEADLINE = 60
+OWN_LINE = r"(state|duration|size|track|format|seek|statistics|source \d+): "
+
+
+class Server(http.server.ThreadingHTTPServer):
+    """Serves a folder. A request under /stall-METHOD/ is not answered if it has that method."""
+
+    def __init__(self, folder):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.folder = folder
+        self.url = f"http://127.0.0.1:{self.server_port}"
+        self.stalled = threading.Event()
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+    def handle_error(self, request, client_address):
+        pass  # a player hangs up whenever it has read enough
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith(f"/stall-{self.command}/"):
+            self.server.stalled.set()
+            self.rfile.read()
+            return
+        file = self.server.folder / re.sub(r"^/(stall-\w+/)?|\?.*", "", self.path)
+        if not file.is_file():
+            self.send_error(404)
+            return
+        body = file.read_bytes()
+        wanted = re.match(r"bytes=(\d+)", self.headers.get("Range", ""))
+        start = int(wanted[1]) if wanted else 0
+        self.send_response(206 if wanted else 200)
+        if wanted:
+            self.send_header("Content-Range", f"bytes {start}-{len(body) - 1}/{len(body)}")
+        self.send_header("Content-Length", len(body) - start)
+        if file.name == "nameless":
+            self.send_header("Content-Type", "Application/DASH+XML; charset=utf-8")
+        self.end_headers()
+        if self.command == "GET":
+            self.wfile.write(body[start : len(body) // 2 if file.name == "dropped.mp4" else None])
+
+    do_HEAD = do_GET
+
+    def log_message(self, *arguments):
+        pass
+
+
+def run(*command, **options):
+    return subprocess.run(
+        command, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=DEADLINE, **options
+    )
+
+
+def play(mode, *arguments):
+    return run(HOST, "--fast", "--mode", mode, *arguments)
+
+
+def make_media(folder):
+    def ffmpeg(arguments, *more):
+        run("ffmpeg", *arguments.split(), *more, cwd=folder, check=True)
+
+    (folder / "hls").mkdir()
+    (folder / "dash").mkdir()
+    ffmpeg(
+        "-f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi -i sine=440 -f lavfi -i sine=660 -map 0 -map 1 -map 2 "
+        f"-t {SECONDS} -c:v libx264 -g 50 -sc_threshold 0 -c:a aac -metadata:s:a:0 language=fra "
+        "-metadata:s:a:1 language=eng -movflags +faststart film.mp4"
+    )
+    ffmpeg(
+        "-i film.mp4 -map 0 -c copy -hls_time 2 -hls_playlist_type vod -master_pl_name film.m3u8 -var_stream_map",
+        "v:0,agroup:a a:0,agroup:a,language:fra a:1,agroup:a,language:eng",
+        "hls/%v.m3u8",
+    )
+    ffmpeg("-i film.mp4 -map 0 -c copy -seg_duration 2 dash/film.mpd")
+    ffmpeg("-i film.mp4 -map 0:2 -c copy sound.m4a")
+    shutil.copy(folder / "dash/film.mpd", folder / "dash/nameless")
+    shutil.copy(folder / "film.mp4", folder / "dropped.mp4")
+    (folder / "notes.txt").write_text("This is no medium.\n" * 500)
+
+
+class Probe:
+    """What ffprobe finds in a medium."""
+
+    def __init__(self, medium):
+        command = ["ffprobe", "-of", "json", "-show_format", "-show_streams", "-show_packets", medium]
+        found = json.loads(run(*command, check=True).stdout)
+        self.duration = float(found["format"]["duration"])
+        self.start = float(found["format"]["start_time"])
+        self.streams = found["streams"]
+        self.packets = found["packets"]
+        self.first = {stream["codec_type"]: stream for stream in reversed(self.streams)}
+
+    def tracks(self):
+        def describe(stream):
+            language = stream.get("tags", {}).get("language", "und")
+            chosen = stream is self.first[stream["codec_type"]]
+            return stream["codec_type"] + f" {language}" * (language != "und") + " (chosen)" * chosen
+
+        return sorted(map(describe, self.streams))
+
+    def source(self, kind, seek=0):
+        """The line of a source that is fed from the last key frame at or before `seek`."""
+        index = self.first[kind]["index"]
+        packets = [packet for packet in self.packets if packet["stream_index"] == index]
+        if seek:
+            keys = [n for n, p in enumerate(packets) if "K" in p["flags"] and float(p["pts_time"]) - self.start <= seek]
+            packets = packets[keys[-1] :]
+        return f"source {index}: {len(packets)} frames, {sum(int(packet['size']) for packet in packets)} bytes"
+
+
+def values(result, key):
+    return re.findall(rf"^{key}: (.*)$", result.stdout, re.MULTILINE)
+
+
+class Play(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # This also builds, which may need the machine's proxy. Loopback must not go there.
+        subprocess.run([SCRIPT, "--fast"], stdout=subprocess.DEVNULL, check=True)
+        for name in [name for name in os.environ if name.lower().endswith("_proxy")]:
+            del os.environ[name]
+        cls.folder = pathlib.Path(tempfile.mkdtemp())
+        cls.addClassCleanup(shutil.rmtree, cls.folder)
+        make_media(cls.folder)
+        cls.server = Server(cls.folder)
+        cls.addClassCleanup(cls.server.server_close)
+        cls.addClassCleanup(cls.server.shutdown)
+
+    def assert_played(self, result, mode):
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        for line in result.stdout.splitlines():
+            self.assertRegex(line, "^" + OWN_LINE)
+        if mode == "single":
+            self.assertEqual(values(result, "state"), ["playing", "ended"])
+        else:
+            self.assertEqual(values(result, "state"), ["opened", "playing", "stopped", "closed"])
+            self.assertRegex("\n".join(values(result, "statistics")), r"\A.*played to the end\)\Z")
+
+    def assert_matches(self, result, mode, probe):
+        (duration,) = values(result, "duration")
+        expected = int(probe.duration) if mode == "single" else probe.duration
+        self.assertAlmostEqual(float(duration.removesuffix(" s")), expected, delta=0.001)
+        if mode != "single":
+            self.assertEqual(sorted(values(result, "track")), probe.tracks())
+            self.assertEqual(values(result, "size"), ["320x180"] * ("video" in probe.first))
+        if mode == "push":
+            sources = sorted(probe.source(kind) for kind in probe.first)
+            self.assertEqual(result.stdout.splitlines()[-len(sources) :], sources)
+
+    def test_every_format_plays_in_every_mode(self):
+        for name, expected_format in {**FORMATS, "sound.m4a": "progressive"}.items():
+            for medium in (f"{self.server.url}/{name}", self.folder / name):
+                probe = Probe(medium)
+                for mode in MODES:
+                    with self.subTest(medium=medium, mode=mode):
+                        result = play(mode, medium)
+                        self.assert_played(result, mode)
+                        self.assert_matches(result, mode, probe)
+                        self.assertEqual(values(result, "format"), [expected_format] * (mode == "url"))
+
+    def test_the_parser_goes_by_content_type_and_else_by_path(self):
+        for name, expected in (("dash/nameless", "DASH"), ("hls/film.m3u8?a=b.mpd", "HLS")):
+            self.assertEqual(values(play("url", f"{self.server.url}/{name}"), "format"), [expected])
+
+    def test_a_seek_starts_there(self):
+        for name, mode, seek in itertools.product(FORMATS, MODES, (7, 11, 1000)):
+            with self.subTest(name=name, mode=mode, seek=seek):
+                medium = f"{self.server.url}/{name}"
+                result = play(mode, "--seek", str(seek), medium)
+                self.assert_played(result, mode)
+                if seek < SECONDS:
+                    self.assertEqual(values(result, "seek"), [f"at {seek}.0 s"])
+                if mode == "push":
+                    self.assertIn(Probe(medium).source("video", seek), result.stdout.splitlines())
+
+    def test_a_failure_is_one_line(self):
+        with socket.socket() as deaf:
+            deaf.bind(("127.0.0.1", 0))
+            causes = {
+                self.folder / "missing.mp4": "No such file",
+                self.folder / "notes.txt": "not a medium",
+                f"{self.server.url}/missing.m3u8": "404",
+                f"http://127.0.0.1:{deaf.getsockname()[1]}/film.mpd": "Connection refused",
+            }
+            for medium, cause in causes.items():
+                for mode in MODES:
+                    with self.subTest(medium=medium, mode=mode):
+                        result = play(mode, medium)
+                        self.assertEqual((result.returncode, result.stdout), (1, ""))
+                        self.assertRegex(result.stderr, rf"\Aplay: cannot play .*{cause}.*\(playback error.*\n\Z")
+
+    def test_a_download_that_breaks_off_is_not_the_end_of_a_fed_stream(self):
+        result = play("push", f"{self.server.url}/dropped.mp4")
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, r"\Aplay: cannot play .*\n\Z")
+
+    def interrupt(self, mode, name, wait):
+        command = [HOST, "--mode", mode, f"{self.server.url}/{name}"]
+        with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as host:
+            try:
+                self.assertTrue(wait(host))
+                host.send_signal(signal.SIGINT)
+                host.wait(timeout=10)  # well before a stalled request would time out
+            finally:
+                host.kill()
+            self.assertEqual((host.returncode, host.stderr.read()), (-signal.SIGINT, "play: interrupted\n"))
+            return host.stdout.read()
+
+    def test_ctrl_c_tears_down_while_playing(self):
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                rest = self.interrupt(mode, "film.mp4", lambda host: "state: playing\n" in host.stdout)
+                self.assertNotRegex(rest, "played to the end|ended")
+                self.assertEqual("state: closed" in rest, mode != "single")
+
+    def test_ctrl_c_tears_down_during_a_slow_open(self):
+        for mode, method in [(mode, "GET") for mode in MODES] + [("url", "HEAD")]:
+            with self.subTest(mode=mode, method=method):
+                self.server.stalled.clear()
+                self.interrupt(mode, f"stall-{method}/film.mp4", lambda _: self.server.stalled.wait(DEADLINE))
+
+    def test_a_terminal_gets_a_progress_line(self):
+        screen, terminal = pty.openpty()
+        with open(screen, "rb", buffering=0) as screen, open(terminal, "wb") as terminal:
+            subprocess.run([HOST, "--seek", "11", self.folder / "film.mp4"], stdout=terminal, timeout=DEADLINE)
+            self.assertRegex(screen.read(4096), rb"\r\x1b\[K11\.\d / 12\.0 s\r")
+
+    def test_the_script_takes_options_and_a_file_from_anywhere(self):
+        sample = run(SCRIPT, "--mode", "push", "--seek", "1", "--fast", cwd=self.folder)
+        self.assertEqual(values(sample, "track"), ["video (chosen)", "audio eng (chosen)", "audio deu"])
+        verbose = run(SCRIPT, "--fast", "--verbose", "../film.mp4", cwd=self.folder / "hls")
+        self.assertEqual((verbose.returncode, values(verbose, "duration")), (0, ["12.000 s"]))
+        self.assertIn("[url player]", verbose.stdout)
+        for wrong in (["--mode", "pull"], ["--seek", "-1"], ["--seek"], ["--loud"], ["a", "b"]):
+            self.assertEqual(run(SCRIPT, *wrong).returncode, 2, wrong)
+
+
+if __name__ == "__main__":
+    unittest.main()
