@@ -147,6 +147,7 @@ TEST(HlsInfoTag, AValueEndsAtAnAmpersandAndATokenAtAKey)
         {"STIME=", "\"a&b\"", "a"},
         {"STIME=", "\"\"a\"\"", "\"a\""},
         {token, "\"", ""},
+        {token, "\"=|a=1&b \"", "=|a=1&b "},
         {token, "a&vqty=1\"&VQTY=2", "a&vqty=1"},
         {token, "a&SEC_TYPE=1&ISLIVE=0", "a&SEC_TYPE=1"},
     };

@@ -1,0 +1,98 @@
+// The HLS information tag. The input's lines are a URL, a start time and a token, and the rest a list of
+// items.
+#include "packing.h"
+
+#include "support/c_string.h"
+
+#include <tvmedia/hls_info_tag.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+auto Values(const hlsXraxoInfoItems& items)
+{
+    return std::tie(items.sTime, items.isLive, items.videoQuality, items.audioPID, items.bftmPlay,
+        items.bftmPause, items.bftmResume, items.secType, items.secToken);
+}
+
+bool HasTag(const std::string& url)
+{
+    std::string value;
+    return hlsGetXraxoInfo(url, value);
+}
+
+std::pair<int, hlsXraxoInfoItems> Read(const std::string& url)
+{
+    hlsXraxoInfoItems items {};
+    items.url = url;
+    int error = 0;
+    const int result = hlsParseXraxoInfo(&items, &error);
+    CHECK(StartsWith(url, items.url));
+    CHECK((result == HLS_XRAXO_INFO_NOTHING) == !HasTag(url));
+    CHECK(result != HLS_XRAXO_INFO_NOTHING || items.url == url);
+    return {result, items};
+}
+
+// A list says the same inside a tag as by itself. Answers its items.
+hlsXraxoInfoItems CheckList(const std::string& list)
+{
+    hlsXraxoInfoItems items {};
+    int error = 0;
+    const int result = hlsParseItems(list, items, &error);
+    CHECK(std::min({items.isLive, items.videoQuality, items.audioPID, items.bftmPlay, items.bftmPause,
+              items.bftmResume, items.secType})
+        >= 0);
+
+    const auto [taggedResult, tagged] = Read(WithTag("http://host/list.m3u8", list));
+    if (list.size() >= HLS_CODEC_BUFFER_SIZE)
+        CHECK(taggedResult == HLS_XRAXO_INFO_ERROR);
+    else if (list.size() < HLS_CODEC_BUFFER_SIZE / 2) // it fits, however badly it compresses
+        CHECK(taggedResult == result && Values(tagged) == Values(items));
+    return items;
+}
+
+// The list has no escapes, so it cannot carry a text that looks like a further item. And the reader takes a
+// quote off the token's front, although the token's key already ends in one.
+bool CanBeCarried(const hlsXraxoInfoItems& items)
+{
+    const auto beginsKey = [](char a, char b) { return a == '&' && b >= 'A' && b <= 'Z'; };
+    const std::string& token = items.secToken;
+    return items.sTime.find_first_of("&=") == std::string::npos && !StartsWith(token, "\"")
+        && std::adjacent_find(token.begin(), token.end(), beginsKey) == token.end();
+}
+
+void CheckRoundTrip(const hlsXraxoInfoItems& items)
+{
+    hlsXraxoInfoItems written = items;
+    int error = 0;
+    if (hlsCreateXraxoInfo(&written, &error) != HLS_XRAXO_INFO_OK) {
+        CHECK(written.url == items.url);
+        CHECK(items.sTime.size() + items.secToken.size() > HLS_CODEC_BUFFER_SIZE / 2);
+        return;
+    }
+    const auto [result, read] = Read(written.url);
+    if (HasTag(items.url) || !CanBeCarried(items))
+        return;
+    CHECK(result == HLS_XRAXO_INFO_OK && Values(read) == Values(items));
+    CHECK(read.url == (Contains(items.url, "?") ? written.url : items.url));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string text = TextOf(data, size);
+    const std::string url = TakeLine(text);
+    const std::string startTime = TakeLine(text);
+    const std::string token = TakeLine(text);
+    Read(url);
+
+    hlsXraxoInfoItems items = CheckList(text);
+    items.url = url;
+    items.sTime = startTime;
+    items.secToken = token;
+    CheckRoundTrip(items);
+    return 0;
+}
