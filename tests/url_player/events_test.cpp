@@ -190,6 +190,7 @@ TEST_F(PlayerEvents, HlsInformationIsFilteredByItsType)
 
 TEST_F(PlayerEvents, HlsErrorsAndContentTypesGoIntoTheStatistics)
 {
+    MiscItem::getInstance()->reset();
     Start(PLAYBACK_TYPE_HLS);
     for (const auto& [error, exitCode] : std::map<int, int> {{-1, -1}, {9, 13}, {26, 2}, {29, 12}}) {
         Inject(IKEL_STREAM_EVENT_HLS_ERROR_EVENT, IKEL_STREAM_HLS_ERROR_T {error, 3, {}, 4, {}, 5, "title"});

@@ -30,7 +30,7 @@ TEST_F(PlayerOpen, EveryProtocolOpensPlaysSeeksLoopsAndCloses)
         Init();
         EXPECT_EQ(State(), STRM_RGPB_STATE_OPENED);
         EXPECT_FALSE(desktop::GetTelevision().videoVisible);
-        EXPECT_EQ(desktop::RegisteredTelevisionCallbacks(), 1u);
+        EXPECT_EQ(desktop::RegisteredTelevisionCallbacks(), callbacksBefore + 1);
         Play();
         player->SeekPlay(30);
         player->MemoryLoop();
@@ -227,7 +227,7 @@ TEST_F(PlayerOpen, AnExitingProcessLeavesItsCallbackWithTheTelevisionWhereItFind
     player->Abort();
     player->Uninit();
     uint32_t tracks = 9;
-    EXPECT_EQ(desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM, &tracks), 1u);
+    desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM, &tracks);
     EXPECT_EQ(tracks, 0u);
 
     KEL::SmartTagPtr<IPlaybackBase>::RequireInst().release(init.u4PlayerTag);

@@ -49,7 +49,7 @@ void PlayerTest::Destroy()
 
     EXPECT_EQ(desktop::OpenStreams(), 0u);
     EXPECT_EQ(desktop::StreamMiddlewareUsers(), 0);
-    EXPECT_EQ(desktop::RegisteredTelevisionCallbacks(), 0u);
+    EXPECT_EQ(desktop::RegisteredTelevisionCallbacks(), callbacksBefore);
     EXPECT_TRUE(desktop::GetTelevision().videoVisible);
     EXPECT_EQ(fake_timers::Existing(), 0u);
 }

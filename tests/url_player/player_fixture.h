@@ -60,6 +60,7 @@ protected:
     PLAYBACK_PARAM_T param {};
     PLAYBACK_INIT_PARAM_T init {};
     CRGPlayback* player = nullptr;
+    const size_t callbacksBefore = desktop::RegisteredTelevisionCallbacks(); // left by players that exited
 
 private:
     static int OnEvent(BROWSER_PLUGIN_EVENT_T event, void* test, _PLAYBACK_NTF_DATA_T* data);
