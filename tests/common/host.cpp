@@ -63,13 +63,25 @@ void Element::Destroy()
     m_destroyed = true;
 }
 
-// Whatever the player, a write for no source does nothing but have the worker delete its event.
+std::function<bool()> Element::WriteNothing()
+{
+    struct Watched : UVAWriteDataEvent {
+        using UVAWriteDataEvent::UVAWriteDataEvent;
+        ~Watched() override { *deleted = true; }
+
+        std::shared_ptr<std::atomic<bool>> deleted = std::make_shared<std::atomic<bool>>(false);
+    };
+    auto* event = new Watched(UVAWriteDataEvent::NO_ID);
+    const auto isDeleted = [deleted = event->deleted] { return deleted->load(); };
+    const PLUGIN_WRITEDATA_T write {this, event, 0, WRITE_DATA_OK};
+    vStrmMgr_WriteData(&write);
+    return isDeleted;
+}
+
+// Whatever the player, all that comes of such a write is that the worker deletes its event.
 void Element::AwaitWorker()
 {
-    const auto deletions = std::make_shared<std::atomic<int>>(0);
-    const PLUGIN_WRITEDATA_T marker {this, new WatchedWrite(deletions), 0, WRITE_DATA_OK};
-    vStrmMgr_WriteData(&marker);
-    EXPECT_TRUE(Eventually([&] { return *deletions > 0; })) << "the worker is stuck";
+    EXPECT_TRUE(Eventually(WriteNothing())) << "the worker is stuck";
 }
 
 std::vector<CHUV_NFY_TYPE_T> Element::Codes() const

@@ -28,19 +28,6 @@ protected:
     static void Restart(const ZEP_STRM_MGR_INIT_T& init = DefaultInit());
 };
 
-// A write event that says when it is deleted.
-struct WatchedWrite : UVAWriteDataEvent {
-    explicit WatchedWrite(std::shared_ptr<std::atomic<int>> deletions)
-        : UVAWriteDataEvent(NO_ID)
-        , deletions(std::move(deletions))
-    {
-    }
-
-    ~WatchedWrite() override { ++*deletions; }
-
-    std::shared_ptr<std::atomic<int>> deletions;
-};
-
 // One media element, whose address is its handle. Change the two requests before Open(). It keeps what it is
 // told, fails the test if that is after its destroy, and deletes its components at the end.
 class Element {
@@ -55,6 +42,9 @@ public:
     void OpenAndPlay(); // returns when the stream plays
     void Seek(double seconds);
     void Destroy();
+
+    // Sends a write for no source, and answers whether the library has deleted its event by now.
+    std::function<bool()> WriteNothing();
 
     // Returns when the worker has run every request made so far.
     void AwaitWorker();

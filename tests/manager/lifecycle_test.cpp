@@ -96,14 +96,12 @@ TEST_F(Lifecycle, ADestroyCutsShortWhatNeverCompletesAndDropsWhatIsQueued)
         element.Open();
         element.Seek(10);
         ASSERT_TRUE(EventuallyCalled(call));
-        const auto deletions = std::make_shared<std::atomic<int>>(0);
-        const PLUGIN_WRITEDATA_T write {&element, new WatchedWrite(deletions), 0, WRITE_DATA_OK};
-        vStrmMgr_WriteData(&write);
+        const auto writeIsDeleted = element.WriteNothing();
         vStrmMgr_Pause(&element);
 
         element.Destroy();
         EXPECT_THAT(ReportedStates(), ElementsAre(1, 2, 0));
-        EXPECT_EQ(*deletions, 1);
+        EXPECT_TRUE(writeIsDeleted());
         EXPECT_EQ(desktop::OpenStreams(), 0u);
         desktop::SetCompletion(call, desktop::Completion::Later);
     }
@@ -196,7 +194,7 @@ TEST_F(Lifecycle, AnAbortThatLandsOnAStoppedPlayerDoesNotOutlastItsStop)
     EXPECT_EQ(CallCount("IKelStream_Play"), 1u);
 }
 
-TEST_F(Lifecycle, ASecondMediumEndsTheFirstAndForgetsItsSeeks)
+TEST_F(Lifecycle, ASecondMediumEndsTheFirstAndForgetsWhatWasQueued)
 {
     desktop::SetCompletion("IKelStream_Open", desktop::Completion::Held);
     Element element;
@@ -204,10 +202,12 @@ TEST_F(Lifecycle, ASecondMediumEndsTheFirstAndForgetsItsSeeks)
     ASSERT_TRUE(EventuallyCalled("IKelStream_Open"));
     element.Seek(1);
     element.Seek(2);
+    const auto writeIsDeleted = element.WriteNothing();
 
     element.stream.pcUrl = "http://media.example/second";
     vStrmMgr_NewStream(&element.stream);
     EXPECT_EQ(CallCount("IKelStream_Close"), 1u);
+    EXPECT_TRUE(writeIsDeleted());
     desktop::SetCompletion("IKelStream_Open", desktop::Completion::Later);
     desktop::ReleaseCompletions();
     element.Seek(3);

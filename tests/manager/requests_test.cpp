@@ -263,20 +263,14 @@ TEST_F(Requests, WithoutWhatTheyNeedTheyChangeNothing)
 
 TEST_F(Requests, AWriteEventIsDeletedWhereverItsDataIsDropped)
 {
-    const auto deletions = std::make_shared<std::atomic<int>>(0);
     Element element;
-    const auto write = [&] {
-        Send(vStrmMgr_WriteData, {&element, new WatchedWrite(deletions), 0, WRITE_DATA_OK});
-    };
-    write(); // no stream
+    EXPECT_TRUE(element.WriteNothing()()) << "no stream";
     vStrmMgr_NewPlugin(&element.plugin);
-    write(); // no player
+    EXPECT_TRUE(Eventually(element.WriteNothing())) << "no player";
     desktop::SetNextResult("CZepIpc::Write", false);
-    write(); // no room in the pipe
-    EXPECT_TRUE(Eventually([&] { return *deletions == 3; }));
+    EXPECT_TRUE(element.WriteNothing()()) << "no room in the pipe";
     vStrmMgr_Uninit();
-    write();
-    EXPECT_EQ(*deletions, 4);
+    EXPECT_TRUE(element.WriteNothing()()) << "no manager";
 }
 
 } // namespace
