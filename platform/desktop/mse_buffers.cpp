@@ -31,7 +31,8 @@ std::vector<unsigned char> KeyIdOf(const UVADecoderBuffer& frame)
 
 } // namespace
 
-int32_t eZEPMsePlaybackCMIFLogID = 8;
+int32_t eZEPMsePlaybackCMIFLogID = 10, eZEPMsePlaybackCMIFLogCritical = 1,
+        eZEPMsePlaybackCMIFLogImportant = 2;
 int32_t LOGLVL = 1;
 std::ostream& DUMMYSTR = *new std::ostream(new Discard);
 

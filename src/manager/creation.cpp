@@ -72,7 +72,7 @@ void GiveSettings(IBasePIStrm& stream, const PLUGIN_NEW_PLUGIN_T& request)
 // The worker starts last, when nothing that could fail is left to strand it.
 void zep_pimgr_new_plugin(const PLUGIN_NEW_PLUGIN_T& request)
 {
-    _PiMgr.hCurPlugin = request.hPlugin;
+    g_hCurPlugin = request.hPlugin;
     if (_PiMgr.tStreamMap.count(request.hPlugin))
         return LOG_ERROR(kLog, "Leave, instance = %p has a stream already", request.hPlugin);
     std::unique_ptr<IBasePIStrm> created = pCreateInstance(request.ePluginType);

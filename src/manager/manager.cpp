@@ -7,6 +7,7 @@
 
 _PIMGR_T& _PiMgr = *new _PIMGR_T;
 pthread_mutex_t g_PiMgrMutex = PTHREAD_MUTEX_INITIALIZER;
+void* g_hCurPlugin = nullptr;
 
 namespace {
 

@@ -28,7 +28,6 @@ struct _PIMGR_T {
     std::map<uint32_t, std::list<void*>> tWIDStreamMap;
 
     std::atomic<bool> fgPIMgrInit {false}; // read without the lock, too
-    void* hCurPlugin = nullptr;            // the plug-in created last
 
     uint32_t ui4Width = 0;
     uint32_t ui4Height = 0;
@@ -59,6 +58,8 @@ struct _PIMGR_T {
 // for a worker: no worker, event or statistics thread may take it.
 extern _PIMGR_T& _PiMgr;
 extern pthread_mutex_t g_PiMgrMutex;
+
+extern void* g_hCurPlugin; // the plug-in created last
 
 inline constexpr const LogComponent& kLog = kManagerLog;
 

@@ -47,8 +47,8 @@ void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request)
 {
     if (!IsInitialised())
         return LOG_CALL(kLog, "Leave,can't init");
-    const bool isCurrent = request.hPlugin == _PiMgr.hCurPlugin;
-    if (_PiMgr.hCurPlugin)
+    const bool isCurrent = request.hPlugin == g_hCurPlugin;
+    if (g_hCurPlugin)
         LOG_TIMED(kLog, "%s %s plugin", request.fgSuspend ? "suspend" : "destory",
             isCurrent ? "current" : "the preious");
 
@@ -57,7 +57,7 @@ void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request)
     TearDown(_PiMgr.tStreamMap.find(request.hPlugin));
     if (isCurrent && isHbbtvWindowType()) {
         HbbTVStopStreamTimerInit();
-        _PiMgr.hCurPlugin = nullptr;
+        g_hCurPlugin = nullptr;
     }
 }
 

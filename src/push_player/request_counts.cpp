@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr LogChannel kCritical {&eZEPMsePlaybackCMIFLogID, &eZEPMsePlaybackLogCritical};
-constexpr LogChannel kImportant {&eZEPMsePlaybackCMIFLogID, &eZEPMsePlaybackLogImportant};
+constexpr LogChannel kCritical {&eZEPMsePlaybackCMIFLogID, &eZEPMsePlaybackCMIFLogCritical};
+constexpr LogChannel kImportant {&eZEPMsePlaybackCMIFLogID, &eZEPMsePlaybackCMIFLogImportant};
 
 void SetCounts(sbuffer& buffer, uint32_t in, uint32_t out, LogChannel channel, const char* function)
 {

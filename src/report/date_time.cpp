@@ -103,7 +103,9 @@ double OffsetSeconds(const Parts& parts)
     }
     const int sign = parts.zone == '+' ? -1 : 1;
     const double seconds = sign * (hours * 3600 + minutes * 60);
-    LOG_CALL(kLog, "offsetSign = %d", sign);
+    LOG_CALL(kLog, "offsetSign == %d", 1);
+    if (sign < 0)
+        LOG_CALL(kLog, "offsetSign = %d", sign);
     LOG_CALL(kLog, "fractionOffset = %d", SaturatingCast<int>(seconds));
     return seconds;
 }

@@ -22,9 +22,12 @@ void CRGPlayback::SetDisplayRectangle(void* pSetRectangle)
         return LOG_ERROR(kLog, "Leave,this = %p, invalid SetDisplayRectangle", this);
 
     const IKEL_STREAM_RECT_T& asked = placement.displayAsAsked;
-    if (asked.x != placement.display.x || asked.y != placement.display.y)
-        LOG_ERROR(kLog, "rect = %u,%u,%u,%u", asked.x, asked.y, placement.display.w, placement.display.h);
-    ShowPicture(placement.source, placement.display);
+    const IKEL_STREAM_RECT_T& shown = placement.display;
+    LOG_CALL(kLog, "Enter, this = %p, rect = %u,%u,%u,%u", this, asked.x, asked.y, asked.w, asked.h);
+    if (asked.x != shown.x || asked.y != shown.y)
+        LOG_ERROR(kLog, "rect = %u,%u,%u,%u", asked.x, asked.y, shown.w, shown.h);
+    LOG_CALL(kLog, "Leave, this = %p, rect = %u,%u,%u,%u", this, shown.x, shown.y, shown.w, shown.h);
+    ShowPicture(placement.source, shown);
 }
 
 void CRGPlayback::ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T display)

@@ -29,12 +29,14 @@ AVComponent::Kind Map_To_Uva_Kind(IKEL_STREAM_KIND_TYPE_T kind)
                                                      : AVComponent::KIND_NONE;
 }
 
-void SetIso639Language(KelAVComponent& track, const std::string& code)
+void SetIso639Language(KelAVComponent& track, const std::string& code, bool logUnknownCode)
 {
     track.setLanguage(code.c_str(), KelAVComponent::LANGUAGE_TYPE_ISO_639_2);
     if (const char* tag = getBcp47FromIso639(code.c_str())) {
         track.setLanguage(tag, KelAVComponent::LANGUAGE_TYPE_BCP_47);
         LOG_CALL(kLog, "#####ISO language = %s, BCP 47 language =%s#######", code.c_str(), tag);
+    } else if (logUnknownCode) {
+        LOG_CALL(kLog, "#####ISO language = %s#######, can't find the BCP 47 language", code.c_str());
     } else {
         LOG_CALL(kLog, "#####BCP 47 language =NULL#######");
     }
@@ -50,13 +52,13 @@ void SetBcp47Language(KelAVComponent& track, const std::string& tag)
 }
 
 // The middleware gives one form, unterminated perhaps. The component gets both where the map allows.
-void SetLanguages(KelAVComponent& track, const IKEL_STREAM_LANGUAGE_T& language)
+void SetLanguages(KelAVComponent& track, const IKEL_STREAM_LANGUAGE_T& language, bool logUnknownCode = false)
 {
     const auto text = [&](size_t most) {
         return std::string(language.acText, strnlen(language.acText, most));
     };
     if (language.eLangType == IKEL_STREAM_LANG_ISO_639_2)
-        SetIso639Language(track, text(kIso639Length));
+        SetIso639Language(track, text(kIso639Length), logUnknownCode);
     else if (language.eLangType == IKEL_STREAM_LANG_BCP_47)
         SetBcp47Language(track, text(kLongestBcp47Tag));
 }
@@ -140,9 +142,9 @@ TrackReader::Track TrackReader::ReadSubtitle(uint16_t index) const
         return nullptr;
     Track track = NewTrack(UVABackend::AV_COMPONENT_SUBTITLE, kSubtitlePrefix, index);
     track->setKind(Map_To_Uva_Kind(info.eKind));
-    const bool shifted = info.eSubTitleType == IKEL_STREAM_SUBTITLE_TYPE_7
-        || info.eSubTitleType == IKEL_STREAM_SUBTITLE_TYPE_8;
-    SetLanguages(*track, shifted ? info.uFormat.tType7Or8.tLanguage : info.uFormat.tLanguage);
+    const bool isType8 = info.eSubTitleType == IKEL_STREAM_SUBTITLE_TYPE_8;
+    const bool shifted = isType8 || info.eSubTitleType == IKEL_STREAM_SUBTITLE_TYPE_7;
+    SetLanguages(*track, shifted ? info.uFormat.tType7Or8.tLanguage : info.uFormat.tLanguage, isType8);
     SetPidOrTag(*track, info.trackId);
     return ReadLabel(*track, IKEL_STREAM_LABEL_SUBTITLE, index) ? std::move(track) : nullptr;
 }

@@ -113,15 +113,18 @@ TEST_F(StallProbe, TheTearDownDoesNotWaitForAProbeWhichThenDeletesThePlayer)
     EXPECT_FALSE((KEL::Pinned<IPlaybackBase>(init.u4PlayerTag)));
 }
 
-// Takes the probe's full 28 seconds twice. Run it with --gtest_also_run_disabled_tests.
-TEST_F(StallProbe, DISABLED_ATricklingServerIsReportedAsBufferingUnlessAborted)
+// These two take the probe's full 28 seconds.
+TEST_F(StallProbe, ATricklingServerIsReportedAsBuffering)
 {
     StallOpen(m_server.Url("/5000"))();
     EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PAUSEFORBUFFERING));
     GiveUpOpen();
+}
 
+TEST_F(StallProbe, ATricklingServerIsNotReportedOnceAborted)
+{
     std::future<void> probe = std::async(std::launch::async, StallOpen(m_server.Url("/5000")));
-    ASSERT_TRUE(Eventually([&] { return m_requests == 2; }));
+    ASSERT_TRUE(Eventually([&] { return m_requests == 1; }));
     GiveUpOpen();
     probe.get();
     EXPECT_THAT(TakeEvents(), IsEmpty());

@@ -11,7 +11,9 @@
 #include <vector>
 
 extern "C" {
-extern TVPLATFORM_API int32_t eZEPMsePlaybackCMIFLogID; // the log component of the source buffers
+// The log words of the source buffers.
+extern TVPLATFORM_API int32_t eZEPMsePlaybackCMIFLogID, eZEPMsePlaybackCMIFLogCritical,
+    eZEPMsePlaybackCMIFLogImportant;
 extern TVPLATFORM_API int32_t LOGLVL;
 extern TVPLATFORM_API std::ostream& DUMMYSTR; // discards what it is given
 }
