@@ -61,7 +61,7 @@ TVMEDIA_API void vStrmPiMgr_WaitStopAll(void* windowId);
 TVMEDIA_API mgr_status_t vStrmMgr_Play(void* hPlugin);
 TVMEDIA_API mgr_status_t vStrmMgr_Pause(void* hPlugin);
 
-// Of several queued seeks only the last runs.
+// Of several queued seeks only the last runs. A stopped stream drops it: nothing answers or cancels.
 TVMEDIA_API mgr_status_t vStrmMgr_Seek(const PLUGIN_SEEK_T* seek);
 
 // Cuts short an open, play or seek that is waiting for the middleware. The stream can be played again.

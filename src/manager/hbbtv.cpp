@@ -20,8 +20,7 @@ constexpr int kRequestIntervalUs = 400;
 constexpr std::chrono::seconds kStopStreamingDelay {3};
 
 // Held across the calls that take and give back the resource, so that an expiry and a new stream's request
-// come one after the other. Arming does not take it: that may happen on the glue's own thread, for which a
-// give-back might be waiting.
+// come one after the other. Arming does not take it, so that a tear-down never waits for a give-back.
 std::mutex g_arbitrationMutex;
 bool gGetAbitrator = false; // the resource is ours
 

@@ -30,7 +30,7 @@ struct Element {
 };
 
 Element g_elements[kHosts];
-Relaxed<Element*> g_openedLast {g_elements};
+Relaxed<Element*> g_openedLast; // NULL once a host has found its stream gone
 Relaxed<uint64_t> g_notifications, g_ends, g_seeksDone, g_tracksAdded, g_clientEvents, g_writes;
 
 Element& ElementOf(uintptr_t medium)
@@ -50,6 +50,10 @@ void Notify(CHUV_NFY_TYPE_T code, void* tag, _PLAYBACK_NTF_DATA_T* data)
     Element& element = ElementOf(medium);
     if (OneIn(8))
         Dawdle();
+    if (OneIn(16)) { // the one request that a callback may make
+        const PLUGIN_DATAATTRIBUTE_T attribute {&element, "data-asset-id", "from a callback"};
+        vStrmMgr_SetDataAttribute(&attribute);
+    }
     RequireNotEnded(medium, "a notification");
     ++element.notifications;
     g_notifications.Increment();
@@ -141,8 +145,11 @@ uint32_t OwnWindow()
 
 void EndLoan(std::unique_ptr<Loan> loan)
 {
-    if (loan)
-        Own()->lastEnded.Set(loan->medium);
+    if (!loan)
+        return;
+    Own()->lastEnded.Set(loan->medium);
+    if (loan->page && loan->page->OverlappingRequests() != 0)
+        Fail("a source had two requests for data open");
 }
 
 void AfterTearDown()
@@ -315,6 +322,13 @@ void Send(void (*function)(const Request*), Fields... fields)
     function(&request);
 }
 
+void Play()
+{
+    void* target = Target();
+    if (vStrmMgr_Play(target) == MGR_STATUS_NOT_FOUND && target == g_openedLast)
+        g_openedLast.Set(nullptr);
+}
+
 void SetWindow()
 {
     const auto length = [] { return OneOf({0, 1, 640, 1280, INT32_MAX}); };
@@ -347,7 +361,7 @@ const Moves kLifeMoves {
 };
 
 const Moves kSteeringMoves {
-    {"play", 8, [] { vStrmMgr_Play(Target()); }},
+    {"play", 8, Play},
     {"pause", 3, [] { vStrmMgr_Pause(Target()); }},
     {"stop", 1, [] { vStrmMgr_Stop(Target()); }},
     {"seek burst", 4, SeekInBurst},
@@ -386,8 +400,7 @@ void BecomeHost(unsigned index)
 
 const Move& NextHostMove(unsigned patience)
 {
-    const bool nothingPlays = !t_loan && g_openedLast == Own();
-    return Choose(nothingPlays || OneIn(patience) ? kLifeMoves : kSteeringMoves);
+    return Choose(!g_openedLast || OneIn(patience) ? kLifeMoves : kSteeringMoves);
 }
 
 std::map<std::string, uint64_t> HostObservations()

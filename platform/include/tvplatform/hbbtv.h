@@ -47,7 +47,8 @@ using BROWSER_HBBTV_CONFIG_CALLBACK_T = int (*)(
 
 extern "C" {
 
-// 0 means granted.
+// 0 means granted. None of the three may wait for a callback: that may itself be waiting for a new stream's
+// request, which waits for these.
 TVPLATFORM_API int c_browser_hbbtv_res_get(
     int resource, int index, int priority, BROWSER_HBBTV_RES_CALLBACK_T onRelease, void* windowId);
 TVPLATFORM_API int c_browser_hbbtv_res_put(int resource, int index);
