@@ -7,9 +7,26 @@
 #include <tvmedia/hls_info_tag.h>
 
 #include <algorithm>
+#include <random>
 #include <tuple>
 
 namespace {
+
+// A "*" stands for a stretch that hardly compresses, so that a short input can reach the limits of length.
+std::string Stretched(std::string_view text)
+{
+    constexpr size_t kStretch = 1000;
+    std::minstd_rand random;
+    std::string result;
+    for (const char c : text) {
+        if (c == '*' && result.size() < 2 * HLS_CODEC_BUFFER_SIZE)
+            std::generate_n(
+                std::back_inserter(result), kStretch, [&] { return static_cast<char>(random() | 0x80); });
+        else
+            result += c;
+    }
+    return result;
+}
 
 auto Values(const hlsXraxoInfoItems& items)
 {
@@ -83,7 +100,7 @@ void CheckRoundTrip(const hlsXraxoInfoItems& items)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text = TextOf(data, size);
+    std::string text = Stretched(TextOf(data, size));
     const std::string url = TakeLine(text);
     const std::string startTime = TakeLine(text);
     const std::string token = TakeLine(text);
