@@ -44,6 +44,7 @@ Holdings HoldingsAfter(int cycles)
 
 void BenchmarkCycle()
 {
+    const OneProcessor pinned;
     Compare(
         "cycle", kSamples, [] { return Time(Cycle); }, [] { return Time(CreateAndJoinThread); });
 }

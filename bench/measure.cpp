@@ -90,3 +90,17 @@ void LetThreadsSettle()
 {
     std::this_thread::sleep_for(kSettlingTime);
 }
+
+OneProcessor::OneProcessor()
+{
+    static const int processor = sched_getcpu(); // always the same: the platform's event thread stays on it
+    cpu_set_t one {};
+    CPU_SET(processor, &one);
+    if (sched_getaffinity(0, sizeof m_before, &m_before) != 0 || sched_setaffinity(0, sizeof one, &one) != 0)
+        GiveUp("cannot choose a processor");
+}
+
+OneProcessor::~OneProcessor()
+{
+    sched_setaffinity(0, sizeof m_before, &m_before);
+}

@@ -1,6 +1,8 @@
 // Timing a piece of work against its floor, and printing the result.
 #pragma once
 
+#include <sched.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -39,3 +41,15 @@ private:
 
 // Gives the other threads time to finish what they do and fall asleep.
 void LetThreadsSettle();
+
+// Keeps this thread, and those that it starts, on one processor for a scope. Waking another processor takes
+// several times as long as switching threads, and the scheduler may choose differently for a piece of work
+// and for its floor. On one processor the floor is at its lowest, and no work hides behind a wait.
+class OneProcessor {
+public:
+    OneProcessor();
+    ~OneProcessor();
+
+private:
+    cpu_set_t m_before {};
+};

@@ -77,6 +77,7 @@ int c_browser_hbbtv_stm_set_visibility(bool)
 
 void BenchmarkRequest()
 {
+    const OneProcessor pinned;
     const PlayingElement element;
     g_platformCalled.Await(); // the open has hidden the video
     const PLUGIN_SETVISIBLE_T visible {element.Handle(), true};
