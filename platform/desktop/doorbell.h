@@ -24,11 +24,14 @@ public:
 
     unsigned Rings() const { return m_rings; }
 
+    // It rings twice for every frame, so only the first ring of a sleep pays for the lock.
     void Ring()
     {
+        ++m_rings;
+        if (!m_awaited || !m_awaited.exchange(false))
+            return;
         {
-            const std::lock_guard lock(m_mutex);
-            ++m_rings;
+            const std::lock_guard asleep(m_mutex); // a sleeper holds it from its last look until it sleeps
         }
         m_rung.notify_all();
     }
@@ -39,7 +42,10 @@ public:
         if (until == kAtOnce)
             return;
         std::unique_lock lock(m_mutex);
-        const auto rung = [&] { return m_rings != seen; };
+        const auto rung = [&] {
+            m_awaited = true; // before the look: a ring that the look misses then sees this
+            return m_rings != seen;
+        };
         if (until == kNever) // which a 32-bit time_t cannot hold
             m_rung.wait(lock, rung);
         else
@@ -50,6 +56,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_rung;
     std::atomic<unsigned> m_rings {0};
+    std::atomic<bool> m_awaited {false};
 };
 
 } // namespace desktop
