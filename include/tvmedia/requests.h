@@ -59,7 +59,7 @@ struct PLUGIN_NEW_STREAM_T {
     void* hPlugin;
     uint32_t u4WindowId;
     const char* pcUrl;
-    const char* pcCookie;    // NULL keeps that of the stream's earlier medium; empty means none
+    const char* pcCookie;    // NULL or empty for none
     const char* pcUserAgent; // NULL takes the manager's
     uint8_t au1Reserved1[28];
     _PLAYBACK_TYPE_E ePlayerType;

@@ -139,9 +139,10 @@ void zep_pimgr_new_stream(const PLUGIN_NEW_STREAM_T& request)
     PIMGR_STREAM_T* stream = zep_pimgr_findstrm(request.hPlugin);
     if (!stream)
         return LOG_ERROR(kLog, "find stream failed, instance = %p", request.hPlugin);
-    // The worker may be reading the very settings that are about to change.
-    if (stream->fgOpened)
-        EndPlayback(*stream);
+    if (stream->fgOpened) {
+        EndPlayback(*stream); // the worker may be reading the very settings that are about to change
+        stream->pPIStream->SetCookie(""); // it was meant for the earlier medium's server
+    }
     if (check_IsStopOthers(*stream))
         zep_pimgr_stop_others(request.hPlugin);
 

@@ -198,6 +198,7 @@ TEST_F(Lifecycle, ASecondMediumEndsTheFirstAndForgetsWhatWasQueued)
 {
     desktop::SetCompletion("IKelStream_Open", desktop::Completion::Held);
     Element element;
+    element.stream.pcCookie = "for the first";
     element.Open();
     ASSERT_TRUE(EventuallyCalled("IKelStream_Open"));
     element.Seek(1);
@@ -205,6 +206,7 @@ TEST_F(Lifecycle, ASecondMediumEndsTheFirstAndForgetsWhatWasQueued)
     const auto writeIsDeleted = element.WriteNothing();
 
     element.stream.pcUrl = "http://media.example/second";
+    element.stream.pcCookie = nullptr;
     vStrmMgr_NewStream(&element.stream);
     EXPECT_EQ(CallCount("IKelStream_Close"), 1u);
     EXPECT_TRUE(writeIsDeleted());
@@ -212,7 +214,9 @@ TEST_F(Lifecycle, ASecondMediumEndsTheFirstAndForgetsWhatWasQueued)
     desktop::ReleaseCompletions();
     element.Seek(3);
     EXPECT_TRUE(element.EventuallyReceived(CHUV_NFY_SEEK_DONE));
-    EXPECT_EQ(desktop::Calls("IKelStream_Open").at(1).text, element.stream.pcUrl);
+    const auto opened = desktop::Calls("IKelStream_Open").at(1).As<IKEL_STREAM_PARAM_T>();
+    EXPECT_STREQ(opened.pu1URI, element.stream.pcUrl);
+    EXPECT_EQ(opened.pu1Cookie, nullptr);
     EXPECT_THAT(ArgumentsOf("IKelStream_TimeSeek"), ElementsAre(3));
     EXPECT_EQ(desktop::OpenStreams(), 1u);
 }
