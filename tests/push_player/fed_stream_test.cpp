@@ -37,7 +37,8 @@ protected:
         EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
     }
 
-    void Open()
+    // The page and its request, which a test may change before the element opens.
+    void Prepare()
     {
         desktop::OnFrame([this](const Frame& frame) {
             if (onFrame)
@@ -53,6 +54,11 @@ protected:
         element.stream.fgAppMaster = true;
         element.stream.ptPlaybackParam = page->Param();
         element.stream.pvHostClient = &*page;
+    }
+
+    void Open()
+    {
+        Prepare();
         element.Open();
     }
 
@@ -120,6 +126,31 @@ TEST_F(FedStream, EveryFrameReachesThePlatformOnceIntactAndInOrder)
     EXPECT_EQ(element.Received(CHUV_NFY_TIME_UPDATE).back().uData.u8TimeMs, 24984u);
     EXPECT_EQ(element.Received(CHUV_NFY_VIDEO_RESIZE).at(0).uData.tVideoSize.i4Width, 1920);
     EXPECT_EQ(element.Received(CHUV_NFY_UPDATE_BUFFER_TIME).at(0).uData.u8TimeMs, 3093u);
+
+    vStrmMgr_Stop(&element);
+    element.AwaitWorker();
+    element.Destroy();
+    EXPECT_THAT(ArgumentsOf("vZep_NotifyPlayState"), testing::ElementsAre(1, 3, 2, 0));
+}
+
+TEST_F(FedStream, ThePlatformLearnsOfASourceAttachedLaterAndOfWhatTheSetCanPlay)
+{
+    ZEP_PLAYBACK_INFO_T capabilities {};
+    capabilities.fgSupportVP9 = 1;
+    vStrmMgr_SetPlaybackInfo(&capabilities);
+    Prepare();
+    const std::unique_ptr<UVABackend::SourceDescription> later(
+        std::exchange(page->Param()->ppSources[1], nullptr));
+    element.Open();
+    const PLUGIN_ATTACHSOURCE_T attach {&element, later.get()};
+    vStrmMgr_AttachSource(&attach);
+    vStrmMgr_Play(&element);
+    EXPECT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    element.Destroy();
+
+    ExpectDelivered(Expected());
+    const auto info = desktop::Calls("PlaybackInterface::Configure").at(0).As<MseStreamInfo>();
+    EXPECT_TRUE(info.fgHasVideo && info.fgIsVP9 && !info.fgIs4K);
 }
 
 TEST_F(FedStream, SoDoEncryptedFramesWhoseSecondKeyComesLate)
