@@ -56,7 +56,8 @@ TEST_F(Requests, ReachTheMiddlewareInTheOrderInWhichTheyWereMade)
 
     std::vector<std::pair<std::string, double>> calls;
     for (const desktop::Call& call : desktop::Calls()) {
-        if (!call.args.empty() && call.name != "vZep_NotifyPlayState")
+        // The statistics thread asks for the link speed whenever it likes.
+        if (!call.args.empty() && call.name != "vZep_NotifyPlayState" && call.name != "IKelStream_GetInfo")
             calls.emplace_back(call.name, call.args[0]);
     }
     EXPECT_EQ(calls,
