@@ -51,14 +51,12 @@ int MiscItem::threadDeinit()
 
 void MiscItem::threadSetPistrm(LinkSpeedSource* stream)
 {
-    {
-        const std::lock_guard lock(m_threadSemaphore);
-        if (!m_fgThreadRunning)
-            return;
-        m_pCurPistrm = stream;
-        m_fgSampleNow = true;
-    }
-    m_threadSemaphore.wakeOne();
+    const std::lock_guard lock(m_threadSemaphore);
+    if (!m_fgThreadRunning)
+        return;
+    m_pCurPistrm = stream;
+    m_fgSampleNow = true;
+    m_threadSemaphore.wakeOne(); // under the lock: a later one could cut the first interval short
 }
 
 void MiscItem::threadClearPistrm()
