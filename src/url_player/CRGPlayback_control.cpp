@@ -265,7 +265,7 @@ void CRGPlayback::ChangeSpeed(double rate, IKEL_STREAM_SPEED_T speed)
     DisableBufferControl();
     if (IKelStream_SetSpeed(m_hRgHandle, speed) == IKEL_STREAM_OK) {
         m_CurrentSpeed = rate;
-        EnableBufferControl();
+        m_fgBufferControlEnable = true; // not its status: it may hold the middleware paused, for it to resume
     } else {
         LOG_ERROR(kLog, "Leave, this = %p,call KELStream::IKelStream_SetSpeed() error", this);
     }

@@ -120,16 +120,17 @@ void CRGPlayback::Handle_CmdEvent_Cbk(IKEL_STREAM_EVENT_T event, void* data)
     }
 }
 
-// The abort is what ends Init's wait.
+// The abort is what ends Init's wait. Whatever the reason, the host hears of a failure: a stream whose open
+// failed must never seem to play.
 void CRGPlayback::OnOpenFailed(uint32_t reason)
 {
     LOG_TIMED(kLog, "IKEL_STREAM_EVENT_OPEN_FAIL, reason = %u", reason);
-    if (reason == kOpenRefused)
-        NotifyValue(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST);
-    else if (reason == kOpenDrmFailure1 || reason == kOpenDrmFailure3)
+    if (reason == kOpenDrmFailure1 || reason == kOpenDrmFailure3)
         NotifyValue(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE1);
     else if (reason == kOpenDrmFailure2)
         NotifyValue(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE4);
+    else
+        NotifyValue(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST);
     iKel_Jsp_Notify(IKEL_JSP_OPEN_FAILED);
     Abort();
 }

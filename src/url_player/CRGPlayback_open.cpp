@@ -89,7 +89,7 @@ void CRGPlayback::OpenStream(Lock& commandLock)
     SetRGPBState(STRM_RGPB_STATE_OPENING);
     if (m_tKelstreamType == IKEL_STREAM_TYPE_COMMON)
         BufferingTimerStart();
-    SetVisible(false);
+    c_browser_hbbtv_stm_set_visibility(false); // SetVisible would refuse a player aborted before its Init
     LOG_TIMED(kLog, "mute Screen before IKelStream_Open");
 
     IKEL_STREAM_HANDLE_T handle = IKEL_STREAM_NO_HANDLE;

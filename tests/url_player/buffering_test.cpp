@@ -98,6 +98,15 @@ TEST_F(BufferControl, TriesAgainAfterAFailureAndYieldsToTheViewersPause)
     EXPECT_EQ(Pass(20000), '-');
 }
 
+TEST_F(BufferControl, ASpeedChangeLeavesTheResumeToItWhileItHoldsTheMiddlewarePaused)
+{
+    StartAt10Seconds();
+    EXPECT_EQ(Pass(1000), 'P');
+    SetRate(2);
+    EXPECT_THAT(ArgumentsOf("IKelStream_SetSpeed"), ElementsAre(200000));
+    EXPECT_EQ(Pass(20000), 'R');
+}
+
 TEST_F(BufferControl, HlsCanSuspendItAndTimesOutWhenThePositionStands)
 {
     StartAt10Seconds(PLAYBACK_TYPE_HLS);

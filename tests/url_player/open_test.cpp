@@ -191,7 +191,9 @@ TEST_F(PlayerOpen, AnOpenThatFailsLaterReportsItsReasonAndAborts)
         Events events;
         int code;
     } cases[] = {{0, {BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR}, 3}, {1, {BROWSER_PLUGIN_EVENT_DRM_ERROR}, 1},
-        {2, {BROWSER_PLUGIN_EVENT_DRM_ERROR}, 4}, {3, {BROWSER_PLUGIN_EVENT_DRM_ERROR}, 1}, {7, {}, 0}};
+        {2, {BROWSER_PLUGIN_EVENT_DRM_ERROR}, 4}, {3, {BROWSER_PLUGIN_EVENT_DRM_ERROR}, 1},
+        {7, {BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR}, 3},
+        {UINT32_MAX, {BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR}, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         ChangeMedium([&](desktop::Medium& medium) { medium.openFailure = c.reason; });
@@ -202,6 +204,18 @@ TEST_F(PlayerOpen, AnOpenThatFailsLaterReportsItsReasonAndAborts)
         for (const BROWSER_PLUGIN_EVENT_T event : c.events)
             EXPECT_EQ(Last(event).uData.i4Code, c.code);
         EXPECT_THAT(ArgumentsOf("iKel_Jsp_Notify"), ElementsAre(1));
+    }
+}
+
+TEST_F(PlayerOpen, TheVideoIsHiddenWhileTheStreamIsOpenEvenIfAbortedEarly)
+{
+    for (const bool aborted : {false, true}) {
+        Create();
+        if (aborted)
+            player->Abort();
+        Init();
+        EXPECT_FALSE(desktop::GetTelevision().videoVisible) << aborted;
+        Destroy();
     }
 }
 
