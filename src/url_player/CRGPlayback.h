@@ -234,6 +234,7 @@ private:
     void ReapplySubtitles();
     void SwitchSubtitlesOff();
     void ShowSubtitles(bool show);
+    static bool AreSubtitlesOn(); // the television's setting
     void SelectNextAudio();
     void AnswerAudioRequest(int code, void* data);
     void GetAudioLanguage(BROWSER_HBBTV_AUDIO_LANG_T& request);

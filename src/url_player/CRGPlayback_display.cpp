@@ -43,14 +43,18 @@ void CRGPlayback::ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T disp
         LOG_ERROR(kLog, "Leave, this = %p, SetDisplayRect return error = %d", this, result);
 }
 
-// The subtitle plane does not scale with the picture. A picture with bars on two sides changes nothing.
+// The subtitle plane does not scale with the picture. A picture with bars on two sides changes nothing. Nor
+// does a full screen bring back the subtitles that the viewer has switched off.
 void CRGPlayback::FollowWithSubtitlePlane(const IKEL_STREAM_RECT_T& display)
 {
-    const bool show = display.w == IKEL_STREAM_RECT_FULL;
-    if (show != (display.h == IKEL_STREAM_RECT_FULL))
+    const bool fullScreen = display.w == IKEL_STREAM_RECT_FULL;
+    if (fullScreen != (display.h == IKEL_STREAM_RECT_FULL))
         return;
+    const bool show = fullScreen && AreSubtitlesOn();
     LOG_CALL(kLog, "SetDisplayRectangle, %s subtitle",
-        show ? "full screen, Hbbtv need show" : "is not full screen, Hbbtv need hide");
+        show             ? "full screen, Hbbtv need show"
+            : fullScreen ? "full screen but subtitles off, Hbbtv need hide"
+                         : "is not full screen, Hbbtv need hide");
     if (IKelStream_SetSubTitleShowHide(m_hRgHandle, show) != IKEL_STREAM_OK)
         LOG_ERROR(kLog, "Leave, this = %p, IKelStream_SetSubTitleShowHide return error!", this);
     else

@@ -121,6 +121,11 @@ void CRGPlayback::ChooseFirstSubtitle(const std::string& language)
     }
 }
 
+bool CRGPlayback::AreSubtitlesOn()
+{
+    return SwitchSetting(BROWSER_HBBTV_SYS_CFG_SUBTITLE_ON);
+}
+
 void CRGPlayback::ShowSubtitles(bool show)
 {
     const int result = IKelStream_SetSubTitleShowHide(m_hRgHandle, show);

@@ -78,14 +78,19 @@ int disp_rect_calc_norm(disp_box& src, disp_box& disp, double aspect, disp_box w
     return DISP_RECT_OK;
 }
 
-bool IsUsable(_tag_rect rect)
-{
-    return rect.w != 0.0 && rect.h != 0.0 && std::isfinite(rect.x + rect.w) && std::isfinite(rect.y + rect.h);
-}
-
 disp_box ToBox(_tag_rect rect)
 {
     return disp_box_from_points(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
+}
+
+// A box whose size rounds to nothing, or whose reciprocal does not exist, makes every later step meaningless.
+bool IsUsable(disp_box box)
+{
+    const double width = disp_box_width(box);
+    const double height = disp_box_height(box);
+    return width > 0.0 && height > 0.0 && std::isfinite(1.0 / width) && std::isfinite(1.0 / height)
+        && std::isfinite(box.right) && std::isfinite(box.bottom) && std::isfinite(box.left)
+        && std::isfinite(box.top);
 }
 
 IKEL_STREAM_RECT_T ToStreamRect(disp_box normalised)
@@ -95,19 +100,33 @@ IKEL_STREAM_RECT_T ToStreamRect(disp_box normalised)
         SaturatingCast<uint32_t>(disp_box_width(box)), SaturatingCast<uint32_t>(disp_box_height(box))};
 }
 
+bool IsEmpty(const IKEL_STREAM_RECT_T& rect)
+{
+    return rect.w == 0 || rect.h == 0;
+}
+
 } // namespace
 
 int disp_rect_calc(
     IKEL_STREAM_RECT_T* src, IKEL_STREAM_RECT_T* disp, double aspect, _tag_rect window, _tag_rect screen)
 {
-    if (!src || !disp || std::isnan(aspect) || !IsUsable(window) || !IsUsable(screen))
+    const disp_box windowBox = ToBox(window);
+    const disp_box screenBox = ToBox(screen);
+    if (!src || !disp || !(aspect > 0.0) || !IsUsable(windowBox) || !IsUsable(screenBox))
         return DISP_RECT_INVALID;
     disp_box source {};
     disp_box display {};
-    const int result = disp_rect_calc_norm(source, display, aspect, ToBox(window), ToBox(screen));
-    if (result == DISP_RECT_OK) {
-        *src = ToStreamRect(source);
-        *disp = ToStreamRect(display);
-    }
-    return result;
+    if (const int result = disp_rect_calc_norm(source, display, aspect, windowBox, screenBox);
+        result != DISP_RECT_OK)
+        return result;
+    // Less than a unit of the screen, or of the picture, cannot be shown.
+    const IKEL_STREAM_RECT_T shownPart = ToStreamRect(source);
+    const IKEL_STREAM_RECT_T screenPart = ToStreamRect(display);
+    if (IsEmpty(screenPart))
+        return DISP_RECT_INVALID;
+    if (IsEmpty(shownPart))
+        return DISP_RECT_NO_PICTURE;
+    *src = shownPart;
+    *disp = screenPart;
+    return DISP_RECT_OK;
 }

@@ -45,6 +45,8 @@ VideoPlacement FillWindow(const STRM_RECT& window, int32_t resW, int32_t resH)
 {
     if (window.i4X < 0 || window.i4Y < 0 || window.i4Width < 1 || window.i4Height < 1)
         return {Result::InvalidWindow};
+    if (window.i4X >= resW || window.i4Y >= resH) // wholly off the screen, as a fitted picture would be
+        return {Result::InvalidRegion};
     return {Result::Placed, {0, 0, IKEL_STREAM_RECT_FULL, IKEL_STREAM_RECT_FULL},
         {ToScreenUnits(window.i4X, resW), ToScreenUnits(window.i4Y, resH),
             ToScreenUnits(window.i4Width, resW), ToScreenUnits(window.i4Height, resH)}};

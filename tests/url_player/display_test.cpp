@@ -37,7 +37,11 @@ TEST(VideoPlacement, FitsAKnownPictureAndStretchesAnyOther)
         {{100, 50, 640, 360, 0, 0}, {0, 640, 480, NAN}, {781, 694, 5000, 5000}, whole},
         {{1270, 710, 4, 2, 0, 0}, kUnknown, {9875, 9778, 125, 222}, whole},
         {{-1, 0, 100, 100, 0, 0}, kUnknown, {}, {}},
-        {{INT32_MAX, 429497, 640, INT32_MAX, 0, 0}, kUnknown, {5000, 0, 5000, 10000}, whole},
+        {{1300, 0, 200, 100, 0, 0}, kUnknown, {}, {}},
+        {{1280, 0, 200, 100, 0, 0}, kUnknown, {}, {}},
+        {{0, 720, 200, 100, 0, 0}, kUnknown, {}, {}},
+        {{INT32_MAX, 429497, 640, INT32_MAX, 0, 0}, kUnknown, {}, {}},
+        {{0, 0, 640, INT32_MAX, 0, 0}, kUnknown, {0, 0, 5000, 10000}, whole},
         {{0, 0, 429497, 360, 0, 0}, kUnknown, {0, 0, 10000, 5000}, whole},
     };
     for (const auto& c : cases) {
@@ -66,17 +70,34 @@ TEST(VideoPlacement, ExtremeNumbersStayOnTheScreen)
 TEST(VideoPlacement, TheExportedCalculationWritesNothingForBadInput)
 {
     const _tag_rect screen {0, 0, 100, 100};
-    IKEL_STREAM_RECT_T rect {1, 2, 3, 4};
+    const _tag_rect nothing {1e17, 0, 1, 100}; // whose width is lost to the rounding of its right edge
+    const struct {
+        double aspect;
+        _tag_rect window;
+        _tag_rect screen;
+        int result;
+    } cases[] = {
+        {NAN, screen, screen, -1}, {-1, screen, screen, -1}, {0, screen, screen, -1},
+        {1, {NAN, 0, 10, 10}, screen, -1}, {1, {100, 0, 10, 10}, screen, -1}, {1, screen, {0, 0, 100, 0}, -1},
+        {1, nothing, nothing, -1}, {1, {0, 0, 1e-320, 1e-320}, {0, 0, 1e-320, 1e-320}, -1},
+        {1, {0, 0, 1e-320, 1e-320}, screen, -1},
+        {1, {50, 50, 1e-3, 1e-3}, screen, -1},   // on the screen, but less than a unit of it
+        {1, {-1e9, -1e9, 2e9, 2e9}, screen, -2}, // what shows is less than a unit of the picture
+    };
+    for (const auto& c : cases) {
+        IKEL_STREAM_RECT_T source {1, 2, 3, 4}, display {1, 2, 3, 4};
+        EXPECT_EQ(disp_rect_calc(&source, &display, c.aspect, c.window, c.screen), c.result) << &c - cases;
+        EXPECT_THAT(ToNumbers(source), ElementsAre(1, 2, 3, 4)) << &c - cases;
+        EXPECT_THAT(ToNumbers(display), ElementsAre(1, 2, 3, 4)) << &c - cases;
+    }
+    IKEL_STREAM_RECT_T rect {};
     EXPECT_EQ(disp_rect_calc(nullptr, &rect, 1, screen, screen), -1);
-    EXPECT_EQ(disp_rect_calc(&rect, &rect, NAN, screen, screen), -1);
-    EXPECT_EQ(disp_rect_calc(&rect, &rect, 1, {NAN, 0, 10, 10}, screen), -1);
-    EXPECT_EQ(disp_rect_calc(&rect, &rect, 1, {100, 0, 10, 10}, screen), -1);
-    EXPECT_EQ(disp_rect_calc(&rect, &rect, 1, screen, {0, 0, 100, 0}), -1);
-    EXPECT_THAT(ToNumbers(rect), ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(disp_rect_calc(&rect, nullptr, 1, screen, screen), -1);
 }
 
 TEST_F(PlayerDisplay, SubtitlesShowOnAFullScreenAndHideInAWindow)
 {
+    desktop::ChangeTelevision([](desktop::Television& television) { television.subtitlesOn = true; });
     const struct {
         STRM_RECT window;
         Numbers rectangles;
@@ -90,6 +111,18 @@ TEST_F(PlayerDisplay, SubtitlesShowOnAFullScreenAndHideInAWindow)
         player->SetDisplayRectangle(&c.window);
         EXPECT_EQ(LastArguments("IKelStream_SetDisplayRectangle"), c.rectangles);
         EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitleShowHide"), c.subtitles);
+    }
+}
+
+TEST_F(PlayerDisplay, AFullScreenShowsSubtitlesOnlyWhileTheyAreOn)
+{
+    ChangeMedium([](desktop::Medium& medium) { medium.subtitles = TracksIn({"eng"}); });
+    for (const bool on : {false, true}) {
+        desktop::ChangeTelevision([&](desktop::Television& television) { television.subtitlesOn = on; });
+        Start();
+        for (STRM_RECT window : {STRM_RECT {0, 0, 640, 360, 0, 0}, STRM_RECT {0, 0, 1280, 720, 0, 0}})
+            player->SetDisplayRectangle(&window);
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitleShowHide"), ElementsAre(0, on)) << on;
     }
 }
 
