@@ -7,7 +7,7 @@
 // The locks, outermost first:
 //   m_CmdLock       a command, a television request or a pass of buffer control, middleware calls included
 //   m_HandleMutex   the link-speed query, the one middleware call that is made without m_CmdLock
-//   CRGMutex        changes of the state; the video size
+//   CRGMutex        changes of the state; the video size; the open-stall report
 //   m_NotifyMutex   a call of the stream's callback
 //   m_CommandMutex  the completion flags
 // A middleware call may wait for an event to be handled. So neither an event handler nor Abort takes one of

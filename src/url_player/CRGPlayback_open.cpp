@@ -236,8 +236,15 @@ void CRGPlayback::BufferingTimerHandler()
     if (!StartsWithNoCase(m_url, "http://")
         || !IsServerTrickling(m_url.c_str(), m_userAgent.c_str(), kProbeLimit))
         return;
+    // The open may have completed during the download, or the host stopped or tore down the stream; then
+    // nothing would ever answer the report. The state stays while the report goes out.
+    const Lock statusLock = CRGStatusLock();
     if (GetfgAbort()) {
         LOG_CALL(kLog, "Aborted, return.");
+        return;
+    }
+    if (GetRGPBState() != STRM_RGPB_STATE_OPENING) {
+        LOG_CALL(kLog, "The m_tRGPBState = %d, do nothing.", GetRGPBState());
         return;
     }
     LOG_CALL(kLog, "notify buffering state");

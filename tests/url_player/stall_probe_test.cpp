@@ -25,6 +25,10 @@ protected:
                     return false;
                 });
         });
+        // Such as a TLS greeting, which a probe of an https URL would send.
+        m_server.set_error_handler([this](const httplib::Request&, httplib::Response& response) {
+            m_malformed += response.status == 400;
+        });
         ASSERT_TRUE(m_server.Start());
     }
 
@@ -47,7 +51,23 @@ protected:
         EXPECT_TRUE(Finishes(m_opening));
     }
 
+    // Lets the open complete, and whatever the host then does, while a probe waits for a trickling server.
+    Events EventsOfAProbeThatOutlasts(const std::function<void()>& hostsCommands)
+    {
+        std::future<void> probe = std::async(std::launch::async, StallOpen(m_server.Url("/5000")));
+        EXPECT_TRUE(Eventually([&] { return m_requests == 1; }));
+        desktop::ReleaseCompletions();
+        EXPECT_TRUE(Finishes(m_opening));
+        hostsCommands();
+        TakeEvents();
+        EXPECT_EQ(probe.wait_for(2 * kProbeLimit), std::future_status::ready);
+        return TakeEvents();
+    }
+
+    static constexpr std::chrono::seconds kProbeLimit {28};
+
     std::atomic<int> m_requests {0};
+    std::atomic<int> m_malformed {0};
     std::atomic<int> m_ended {0};
     std::atomic<bool> m_sawUserAgent {false};
     LoopbackServer<> m_server;
@@ -69,9 +89,9 @@ TEST_F(StallProbe, OnlyAStalledOpenOfPlainProgressiveHttpIsProbed)
 {
     for (const auto& [scheme, requests] :
         std::map<std::string, int> {{"https", 0}, {"ftp", 0}, {"HTTP", 1}}) {
-        const int before = m_requests;
+        const int before = m_requests + m_malformed;
         StallOpen(m_server.Url("/20000", scheme))();
-        EXPECT_EQ(m_requests - before, requests) << scheme;
+        EXPECT_EQ(m_requests + m_malformed - before, requests) << scheme;
         EXPECT_EQ(fake_timers::Existing(), 0u);
         GiveUpOpen();
         EXPECT_THAT(TakeEvents(), IsEmpty());
@@ -113,12 +133,27 @@ TEST_F(StallProbe, TheTearDownDoesNotWaitForAProbeWhichThenDeletesThePlayer)
     EXPECT_FALSE((KEL::Pinned<IPlaybackBase>(init.u4PlayerTag)));
 }
 
-// These two take the probe's full 28 seconds.
-TEST_F(StallProbe, ATricklingServerIsReportedAsBuffering)
+// These take the probe's full 28 seconds.
+TEST_F(StallProbe, ATricklingServerIsReportedAsBufferingAfterTheProbesTime)
 {
-    StallOpen(m_server.Url("/5000"))();
+    const std::function<void()> probe = StallOpen(m_server.Url("/5000"));
+    const auto start = std::chrono::steady_clock::now();
+    probe();
+    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PAUSEFORBUFFERING));
+    EXPECT_GE(took, kProbeLimit);
+    EXPECT_LT(took, kProbeLimit + 1s);
     GiveUpOpen();
+}
+
+TEST_F(StallProbe, ATricklingServerIsNotReportedOnceTheOpenHasCompleted)
+{
+    EXPECT_THAT(EventsOfAProbeThatOutlasts([] {}), IsEmpty());
+}
+
+TEST_F(StallProbe, ATricklingServerIsNotReportedOnceTheHostHasStopped)
+{
+    EXPECT_THAT(EventsOfAProbeThatOutlasts([this] { Play(), player->Stop(); }), IsEmpty());
 }
 
 TEST_F(StallProbe, ATricklingServerIsNotReportedOnceAborted)
