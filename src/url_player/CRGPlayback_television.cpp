@@ -2,6 +2,7 @@
 #include "url_player/CRGPlayback.h"
 
 #include "url_player/KelAVComponent.h"
+#include "url_player/language_map.h"
 #include "url_player/player_callback.h"
 
 namespace {
@@ -29,10 +30,19 @@ const char* LanguageOf(KelAVComponent* track)
     return track->getLanguage(KelAVComponent::LANGUAGE_TYPE_ISO_639_2);
 }
 
+// Two ISO 639-2 codes name one language when they are the same, or when the language map gives both the same
+// two-letter code: so either code of a language that has two finds the tracks that carry the other. Nothing
+// that is not a language finds anything.
 bool Speaks(KelAVComponent* track, const std::string& language)
 {
     const char* own = LanguageOf(track);
-    return own && own == language;
+    if (!own || language.empty())
+        return false;
+    if (own == language)
+        return true;
+    const char* ownTag = getBcp47FromIso639(own);
+    const char* tag = getBcp47FromIso639(language.c_str());
+    return ownTag && tag && strcmp(ownTag, tag) == 0;
 }
 
 std::optional<int> FirstSpeaking(const std::vector<KelAVComponent*>& tracks, const std::string& language)
@@ -68,11 +78,9 @@ struct CRGPlayback::SubtitleSettings {
 void CRGPlayback::SetDefaultComponentAudio()
 {
     LOG_TIMED(kLog, "Enter, this = %p", this);
-    AudioSettings settings;
+    const AudioSettings settings;
     LOG_CALL(kLog, "select default audio track preferred_audio_language(%s), b_enable_ad(%d)",
         settings.language.c_str(), settings.description);
-    if (settings.language == "fre")
-        settings.language = "fra"; // the set's code for French is not the one that the language map gives
     ChooseAudio(settings);
     LOG_TIMED(kLog, "Leave, this = %p", this);
 }

@@ -246,8 +246,8 @@ TEST_F(PlayerTracks, AudioGoesByDescriptionThenLanguageThenOrder)
         bool description;
         const char* atFirstPlay;
         const char* onRequest;
-    } cases[] = {{"ita", false, "10000", "10000"}, {"fre", false, "00100", "01000"},
-        {"eng", true, "00010", "00010"}, {"deu", true, "00001", "00001"}};
+    } cases[] = {{"ita", false, "10000", "10000"}, {"fre", false, "01000", "01000"},
+        {"fra", false, "01000", "01000"}, {"eng", true, "00010", "00010"}, {"deu", true, "00001", "00001"}};
     ChangeMedium([](desktop::Medium& medium) {
         medium.audio = TracksIn({"eng", "fre", "fra", "spa", "deu"});
         medium.audio[3].kind = medium.audio[4].kind = IKEL_STREAM_KIND_DESCRIPTION;
@@ -260,8 +260,70 @@ TEST_F(PlayerTracks, AudioGoesByDescriptionThenLanguageThenOrder)
         desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_AUDIO_LANG_CHANGED);
         desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_AUDIO_DESCRIPTION_CHANGED);
         EXPECT_EQ(Marks(kAudio), c.onRequest) << c.language;
-        EXPECT_EQ(CallCount("IKelStream_SetAudio"), c.language == std::string("fre") ? 1u : 0u);
+        EXPECT_EQ(CallCount("IKelStream_SetAudio"), 0u);
     }
+}
+
+// Each language that ISO 639-2 codes twice, bibliographic and terminology code, and its ISO 639-1 code.
+constexpr const char* kLanguagesWithTwoCodes[][3] = {{"alb", "sqi", "sq"}, {"arm", "hye", "hy"},
+    {"baq", "eus", "eu"}, {"bur", "mya", "my"}, {"chi", "zho", "zh"}, {"cze", "ces", "cs"},
+    {"dut", "nld", "nl"}, {"fre", "fra", "fr"}, {"geo", "kat", "ka"}, {"ger", "deu", "de"},
+    {"gre", "ell", "el"}, {"ice", "isl", "is"}, {"mac", "mkd", "mk"}, {"mao", "mri", "mi"},
+    {"may", "msa", "ms"}, {"per", "fas", "fa"}, {"rum", "ron", "ro"}, {"slo", "slk", "sk"},
+    {"tib", "bod", "bo"}, {"wel", "cym", "cy"}};
+
+TEST_F(PlayerTracks, EitherCodeOfALanguageFindsATrackTaggedWithAnyOfItsCodes)
+{
+    const auto prefer = [](const char* language) {
+        PreferAudio(language);
+        PreferSubtitles(language);
+    };
+    const auto request = [] {
+        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_AUDIO_LANG_CHANGED);
+        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED);
+    };
+    for (const auto& codes : kLanguagesWithTwoCodes) {
+        for (const char* preferred : {codes[0], codes[1]}) {
+            for (const char* tagged : codes) {
+                SCOPED_TRACE(std::string(preferred) + " finds " + tagged);
+                const auto form = tagged == codes[2] ? IKEL_STREAM_LANG_BCP_47 : IKEL_STREAM_LANG_ISO_639_2;
+                ChangeMedium([&](desktop::Medium& medium) {
+                    medium.audio = medium.subtitles = TracksIn({"eng", tagged});
+                    medium.audio[1].languageForm = medium.subtitles[1].languageForm = form;
+                });
+                prefer(preferred);
+                Open();
+                Play();
+                EXPECT_EQ(Marks(kAudio), "01");
+                EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), ElementsAre(1));
+
+                prefer("eng");
+                request();
+                EXPECT_EQ(Marks(kAudio), "10");
+                prefer(preferred);
+                request();
+                EXPECT_EQ(Marks(kAudio), "01");
+                EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), ElementsAre(1, 0, 1));
+            }
+        }
+    }
+}
+
+TEST_F(PlayerTracks, NoPreferredLanguageFindsATrackWithoutOne)
+{
+    ChangeMedium([](desktop::Medium& medium) { medium.audio = medium.subtitles = TracksIn({"eng", ""}); });
+    desktop::ChangeTelevision([](desktop::Television& television) { television.subtitlesOn = true; });
+    Open();
+    Play();
+    EXPECT_EQ(Marks(kAudio), "10");
+    EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), ElementsAre(0));
+
+    player->SelectComponent(Track(kAudio, 1));
+    Forget();
+    desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_AUDIO_LANG_CHANGED);
+    desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED);
+    EXPECT_THAT(ArgumentsOf("IKelStream_SetAudio"), ElementsAre(0));
+    EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), IsEmpty());
 }
 
 TEST_F(PlayerTracks, TheFirstPlayShowsThePreferredSubtitlesOrElseTheFirst)
