@@ -60,7 +60,8 @@ hlsXraxoInfoItems CheckList(const std::string& list)
     const int result = hlsParseItems(list, items, &error);
     CHECK(std::min({items.isLive, items.videoQuality, items.audioPID, items.bftmPlay, items.bftmPause,
               items.bftmResume, items.secType})
-        >= 0);
+            >= 0
+        || Contains(list, "-"));
 
     const auto [taggedResult, tagged] = Read(WithTag("http://host/list.m3u8", list));
     if (list.size() >= HLS_CODEC_BUFFER_SIZE)

@@ -41,7 +41,7 @@ TVMEDIA_API int hlsCreateXraxoInfo(hlsXraxoInfoItems* items, int* pError);
 
 // Reads the tag of items->url into the items. A tag that starts the query is cut off, with all that follows
 // it. Nothing changes without a tag or with one that cannot be decoded. A refused integer is an error too,
-// but the rest is done as usual.
+// but the rest is done as usual. Base64 padding that was left off is forgiven.
 TVMEDIA_API int hlsParseXraxoInfo(hlsXraxoInfoItems* items, int* pError);
 
 // Divides `src` at its first "|" and returns 0. Without one, returns -1 and changes nothing.
@@ -50,15 +50,16 @@ TVMEDIA_API int hlsSplit(const std::string& src, std::string& fingerPrint, std::
 
 // ---- The steps of reading a tag --------------------------------------------------------------------------
 
-// The tag's value, without its quotes. False, and `out` empty, when there is none.
+// The tag's value, without its quotes. It ends at the next "&" or "#", and its percent-escapes are decoded,
+// as a browser writes a quote "%22". False, and `out` empty, when there is none.
 TVMEDIA_API bool hlsGetXraxoInfo(std::string url, std::string& out);
 
 // What follows `key` up to the next "&", without quotes. The key is given in upper case and matches in any
 // case. A security token ends only at an "&" that a key follows. Returns 1, or 0 with `out` unchanged.
 TVMEDIA_API int hlsGetKeyValue(std::string src, std::string key, std::string& out);
 
-// Reads a decoded list into every item but the URL. An integer that hlsIsDigitCheck refuses stays unset and
-// makes the result an error.
+// Reads a decoded list into every item but the URL. An integer that is neither empty nor a number, with
+// digits first after an optional minus sign, stays unset and makes the result an error.
 TVMEDIA_API int hlsParseItems(std::string text, hlsXraxoInfoItems& items, int* pError);
 
 // True when the text is empty or begins with a digit.

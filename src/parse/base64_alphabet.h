@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 inline constexpr std::string_view kBase64Alphabet =
@@ -15,4 +16,12 @@ inline constexpr unsigned kBitsPerCharacter = 6;
 constexpr char QuantumByte(unsigned bits, size_t index)
 {
     return static_cast<char>(bits >> 8 * (kQuantumBytes - 1 - index));
+}
+
+// Adds the padding that was left off, as a browser forgives it.
+inline void PadToWholeQuanta(std::string& text)
+{
+    const size_t begun = text.size() % kQuantumCharacters;
+    if (begun)
+        text.append(kQuantumCharacters - begun, kBase64Padding);
 }

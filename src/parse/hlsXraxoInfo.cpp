@@ -1,3 +1,4 @@
+#include "parse/base64_alphabet.h"
 #include "support/c_string.h"
 #include "support/exception_barrier.h"
 #include "support/log_components.h"
@@ -91,9 +92,10 @@ OptionalString DecodeValue(std::string value)
     const int valueSize = static_cast<int>(value.size());
     hlsURL_simple_decode(value.data(), valueSize, value.data(), valueSize);
 
+    PadToWholeQuanta(value);
     char packed[HLS_CODEC_BUFFER_SIZE];
     int packedSize = 0;
-    hlsBase64_Decode(value.data(), valueSize, packed, sizeof packed, &packedSize);
+    hlsBase64_Decode(value.data(), static_cast<int>(value.size()), packed, sizeof packed, &packedSize);
 
     char text[HLS_CODEC_BUFFER_SIZE];
     int textSize = 0;
@@ -114,24 +116,61 @@ size_t TokenEnd(std::string_view value)
     return value.size();
 }
 
-OptionalString FindValue(std::string_view source, std::string_view key)
+// What follows the key, which matches in any case.
+std::optional<std::string_view> AfterKey(std::string_view source, std::string_view key)
 {
     std::string upper(source);
     std::transform(upper.begin(), upper.end(), upper.begin(), hlsToUpper<char>);
     const size_t position = upper.find(key);
     if (position == std::string::npos)
         return std::nullopt;
+    return source.substr(position + key.size());
+}
 
-    const std::string_view rest = source.substr(position + key.size());
+std::string Unquoted(std::string text)
+{
     std::string value;
-    hlsTrim(std::string(rest.substr(0, key == kTokenKey ? TokenEnd(rest) : rest.find('&'))), value, kQuote);
+    hlsTrim(std::move(text), value, kQuote);
     return value;
+}
+
+OptionalString FindValue(std::string_view source, std::string_view key)
+{
+    const auto rest = AfterKey(source, key);
+    if (!rest)
+        return std::nullopt;
+    return Unquoted(std::string(rest->substr(0, key == kTokenKey ? TokenEnd(*rest) : rest->find('&'))));
+}
+
+// In a URL the value ends where the next parameter or the fragment begins. A browser that hands the URL on
+// writes its quotes as "%22".
+OptionalString FindValueInUrl(std::string_view url, std::string_view key)
+{
+    const auto rest = AfterKey(url, key);
+    if (!rest)
+        return std::nullopt;
+    const std::string_view escaped = rest->substr(0, rest->find_first_of("&#"));
+    std::string value(escaped.size(), '\0');
+    int valueSize = 0;
+    hlsURL_Decode(escaped.data(), static_cast<int>(escaped.size()), value.data(),
+        static_cast<int>(value.size()), &valueSize);
+    value.resize(valueSize);
+    return Unquoted(std::move(value));
 }
 
 OptionalString FindTag(std::string_view url)
 {
-    const OptionalString value = FindValue(url, kFirstParameterKey);
-    return value ? value : FindValue(url, kLaterParameterKey);
+    const OptionalString value = FindValueInUrl(url, kFirstParameterKey);
+    return value ? value : FindValueInUrl(url, kLaterParameterKey);
+}
+
+// What the writer makes of an int, or an empty value, which counts as 0.
+bool IsNumber(std::string_view value)
+{
+    const bool isNegative = StartsWith(value, "-");
+    if (isNegative)
+        value.remove_prefix(1);
+    return (!isNegative || !value.empty()) && hlsIsDigitCheck(std::string(value));
 }
 
 int ReadItems(std::string_view text, hlsXraxoInfoItems& items)
@@ -143,7 +182,7 @@ int ReadItems(std::string_view text, hlsXraxoInfoItems& items)
             items.*item.text = value.value_or("");
             continue;
         }
-        const bool isNumber = value && hlsIsDigitCheck(*value);
+        const bool isNumber = value && IsNumber(*value);
         items.*item.number = isNumber ? KEL::TransStringToNum<int>(*value) : HLS_XRAXO_INFO_UNSET;
         if (value && !isNumber)
             result = HLS_XRAXO_INFO_ERROR;

@@ -50,8 +50,7 @@ size_t HttpSchemeLength(std::string_view url)
 std::string WholeQuanta(std::string_view text)
 {
     std::string quanta(text.substr(0, text.find(kBase64Padding)));
-    while (quanta.size() % kQuantumCharacters)
-        quanta += kBase64Padding;
+    PadToWholeQuanta(quanta);
     return quanta;
 }
 

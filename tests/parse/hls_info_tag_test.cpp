@@ -73,6 +73,37 @@ TEST(HlsInfoTag, WritesATagThatTheSystemsToolsRead)
     }
 }
 
+// As a host or a page makes them, and as the page's media element hands them on.
+TEST(HlsInfoTag, ReadsTagsMadeWithPython)
+{
+    for (const char* options : {"", "--percent", "--unpadded", "--after '#t=5&track=audio=1'",
+             "--after '&b=1#t=5'", "--percent --unpadded --after '#t=5'"}) {
+        const std::string url = PythonTagged(kUrl, kList, options);
+        const auto [result, items] = Parse(url);
+        EXPECT_EQ(result, 0) << url;
+        EXPECT_EQ(Values(items), Values(ListedItems(kUrl))) << url;
+    }
+    const std::string url = PythonTagged(kUrl + "?a=1", kList, "--percent --unpadded --after '#t=5'");
+    ASSERT_NE(url.find("%22"), std::string::npos);
+    EXPECT_EQ(Values(Parse(url).second), Values(ListedItems(url)));
+
+    const std::string negative = "ISLIVE=0&STIME=\"-1\"&VQTY=-2&APID=-256&BFTM_PLAY=-3&BFTM_PAUSE=-4"
+                                 "&BFTM_RESUME=-2147483648&SEC_TYPE=-1&SEC_TOKEN=\"a=-1&b=\"";
+    const auto [result, items] = Parse(PythonTagged(kUrl, negative));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Values(items), Values({kUrl, "-1", 0, -2, -256, -3, -4, INT_MIN, -1, "a=-1&b="}));
+}
+
+TEST(HlsInfoTag, ReadsWhatItWrites)
+{
+    hlsXraxoInfoItems items {kUrl, "", -1, -2, -3, -4, -5, INT_MIN, -1, ""};
+    ASSERT_EQ(Apply(hlsCreateXraxoInfo, items), 0);
+    const auto [result, read] = Parse(items.url);
+    EXPECT_EQ(result, 0);
+    items.url = kUrl;
+    EXPECT_EQ(Values(read), Values(items));
+}
+
 TEST(HlsInfoTag, OtherFormsOfTheTagAreReadButStayInTheUrl)
 {
     for (const char* key : {"?a=1&X-RAXO-INF=", "?x-raxo-inf="}) {
@@ -127,8 +158,9 @@ TEST(HlsInfoTag, ARefusedIntegerFailsTheParseButNotTheOtherItems)
         std::string value;
         int result;
         int number;
-    } cases[] = {{"12x", 0, 12}, {"", 0, 0}, {"\"7\"", 0, 7}, {"99999999999", 0, INT_MAX},
-        {"abc", -1, kUnset}, {"-1", -1, kUnset}, {" 1", -1, kUnset}};
+    } cases[] = {{"12x", 0, 12}, {"", 0, 0}, {"\"7\"", 0, 7}, {"99999999999", 0, INT_MAX}, {"-1", 0, -1},
+        {"-99999999999", 0, INT_MIN}, {"abc", -1, kUnset}, {"-", -1, kUnset}, {"+1", -1, kUnset},
+        {" 1", -1, kUnset}};
     for (const auto& [value, result, number] : cases) {
         hlsXraxoInfoItems items = ListedItems(Tagged(kUrl, "vqty=" + value + "&APID=5"));
         EXPECT_EQ(Apply(hlsParseXraxoInfo, items), result) << value;

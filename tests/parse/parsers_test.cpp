@@ -143,6 +143,20 @@ TEST(ParseHls, FillsTheRecordFromATag)
             1, 256, 3, 4, 5, 0));
 }
 
+// A page's media element writes the quotes as %22 and keeps the fragment, which gives the start.
+TEST(ParseHls, ATagThatCameThroughABrowserIsRead)
+{
+    const std::string source =
+        PythonTagged("a.m3u8", "APID=-1&SEC_TYPE=1&SEC_TOKEN=\"q=1\"", "--percent --unpadded --after '#t=5'");
+    Parsing<ParseHls> parsing;
+    ASSERT_EQ(parsing.Parse(source), 1) << source;
+    parsing.parser.PreParseTrackInfo(parsing.url, &parsing.param, source.c_str());
+    EXPECT_STREQ(parsing.url, "a.m3u8");
+    EXPECT_EQ(parsing.hls.audioPID, -1);
+    EXPECT_STREQ(parsing.hls.Query, "q=1");
+    EXPECT_EQ(WordsOf(parsing.param.tTrackInfo), (TrackWords {0x4, 0, 0, 0, 5}));
+}
+
 TEST(ParseHls, ItemsThatTheTagLacksLeaveTheirFieldsAlone)
 {
     const struct {

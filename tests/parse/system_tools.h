@@ -1,4 +1,4 @@
-// The system's gzip and base64: codecs that share no mistake with the library's.
+// The system's gzip and base64, and Python's: codecs that share no mistake with the library's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,4 +39,11 @@ inline std::string TagValue(const std::string& items)
 inline std::string Tagged(const std::string& url, const std::string& items)
 {
     return url + "?X-RAXO-INF=\"" + TagValue(items) + "\"";
+}
+
+// The URL with a tag that Python made of the items; `options` as python_tag.py takes them.
+inline std::string PythonTagged(
+    const std::string& url, const std::string& items, const std::string& options = "")
+{
+    return Filter(items, "python3 '" PYTHON_TAG_SCRIPT "' " + options + " '" + url + "'");
 }
