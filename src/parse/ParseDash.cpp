@@ -59,9 +59,13 @@ int ParseDash::PrePlaybackParam(char** ppUrl, PLAYBACK_PARAM_T* ptPlaybackParam,
     if (!HOST_REQUIRES(kParserLog, ppUrl && ptPlaybackParam))
         return PARSE_UNUSABLE;
     ptPlaybackParam->eProtocol = PLAYBACK_TYPE_DASH;
-    const bool filled = HOST_REQUIRES(kParserLog, url)
-        && TakeMarlinToken(ptPlaybackParam->uProtocolParam.tDASHParam) && CopyManifestUrl(ppUrl, url);
-    return filled ? PARSE_OK : PARSE_UNUSABLE;
+    if (!HOST_REQUIRES(kParserLog, url))
+        return PARSE_UNUSABLE;
+    if (!TakeMarlinToken(ptPlaybackParam->uProtocolParam.tDASHParam)) {
+        ReleaseTexts({ppUrl}); // it is the previous medium's
+        return PARSE_UNUSABLE;
+    }
+    return CopyManifestUrl(ppUrl, url) ? PARSE_OK : PARSE_UNUSABLE;
 }
 
 int ParseDash::FreePlaybackParam(char** ppUrl, PLAYBACK_PARAM_T* ptPlaybackParam)

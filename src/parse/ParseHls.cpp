@@ -12,7 +12,7 @@ namespace {
 // What callMLBParser answers.
 constexpr int kFilled = 0;
 constexpr int kNotSupported = -1;
-constexpr int kNoUrlCopy = 2;
+constexpr int kNoCopy = 2; // of the URL or of a text, and for a NULL URL
 
 // The stream middleware's values.
 constexpr uint8_t kNotLive = 0;
@@ -28,22 +28,23 @@ void CopyIfGiven(Field& field, int item)
         field = static_cast<Field>(item);
 }
 
-void FillSecurity(PLAYBACK_HLS_PARAM_T& hls, const hlsXraxoInfoItems& items)
+// False when a text could not be copied: the stream would start without the secret that it needs.
+bool FillSecurity(PLAYBACK_HLS_PARAM_T& hls, const hlsXraxoInfoItems& items)
 {
     std::string fingerPrint;
     std::string query;
-    if (items.secType == HLS_SEC_TYPE_QUERY) {
-        StoreText(hls.Query, items.secToken);
-    } else if (items.secType == HLS_SEC_TYPE_FINGERPRINT_AND_QUERY
-        && hlsSplit(items.secToken, fingerPrint, query) == HLS_XRAXO_INFO_OK) {
-        StoreText(hls.KeyKey, fingerPrint);
-        StoreText(hls.Query, query);
-    }
+    if (items.secType == HLS_SEC_TYPE_QUERY)
+        return StoreText(hls.Query, items.secToken);
+    if (items.secType == HLS_SEC_TYPE_FINGERPRINT_AND_QUERY
+        && hlsSplit(items.secToken, fingerPrint, query) == HLS_XRAXO_INFO_OK)
+        return StoreText(hls.KeyKey, fingerPrint) && StoreText(hls.Query, query);
+    return true;
 }
 
-void FillFromTag(PLAYBACK_HLS_PARAM_T& hls, const hlsXraxoInfoItems& items)
+// False when a text could not be copied.
+bool FillFromTag(PLAYBACK_HLS_PARAM_T& hls, const hlsXraxoInfoItems& items)
 {
-    StoreText(hls.sTime, items.sTime);
+    const bool hasStartTime = StoreText(hls.sTime, items.sTime);
     CopyIfGiven(hls.videoQuality, items.videoQuality);
     hls.AcceptEncoding = nullptr;
     if (items.isLive != HLS_XRAXO_INFO_UNSET)
@@ -53,7 +54,7 @@ void FillFromTag(PLAYBACK_HLS_PARAM_T& hls, const hlsXraxoInfoItems& items)
     CopyIfGiven(hls.bftmPlay, items.bftmPlay);
     CopyIfGiven(hls.bftmPause, items.bftmPause);
     CopyIfGiven(hls.bftmResume, items.bftmResume);
-    FillSecurity(hls, items);
+    return hasStartTime && FillSecurity(hls, items);
 }
 
 bool CheckNotEmpty(const std::string& url)
@@ -68,8 +69,11 @@ int TakeTaggedUrl(char** ppUrl, PLAYBACK_HLS_PARAM_T& hls, const hlsXraxoInfoIte
     if (!CheckNotEmpty(items.url))
         return kNotSupported;
     if (!ReplaceUrl(ppUrl, items.url))
-        return kNoUrlCopy;
-    FillFromTag(hls, items);
+        return kNoCopy;
+    if (!FillFromTag(hls, items)) {
+        LOG_ERROR(kParserLog, "Leave,malloc fail of a text of the tag");
+        return kNoCopy;
+    }
     return kFilled;
 }
 
@@ -79,7 +83,7 @@ int TakePlainUrl(ParseBasic& parser, char** ppUrl, PLAYBACK_HLS_PARAM_T& hls, co
     if (!CheckNotEmpty(url))
         return kNotSupported;
     if (!ReplaceUrl(ppUrl, url.substr(0, url.find('#'))))
-        return kNoUrlCopy;
+        return kNoCopy;
 
     const auto start = kStartTimeKey.ValueIn(url);
     hls = {};
@@ -146,9 +150,9 @@ int ParseHls::FreePlaybackParam(char** ppUrl, PLAYBACK_PARAM_T* ptPlaybackParam)
 int ParseHls::callMLBParser(char** ppUrl, PLAYBACK_PARAM_T* ptPlaybackParam, const char* url)
 {
     if (!HOST_REQUIRES(kParserLog, ppUrl && ptPlaybackParam && url))
-        return kNoUrlCopy;
+        return kNoCopy;
     PLAYBACK_HLS_PARAM_T& hls = ptPlaybackParam->uProtocolParam.tHLSParam;
-    return CatchAll(kNoUrlCopy, [&] {
+    return CatchAll(kNoCopy, [&] {
         hlsXraxoInfoItems parserItem {};
         parserItem.url = url;
         int error = 0;

@@ -30,20 +30,27 @@ OptionalString ObtainDocument(const char* url)
     return IsInitiatorDataUrl(url) ? DecodeInitiatorDataUrl(url) : DownloadInitiator(url);
 }
 
-// Both texts are optional.
-void StoreDrmTexts(PLAYBACK_MSS_PARAM_T& mss, const Initiator& initiator)
+// Both texts are optional, but one that the document has is needed to decrypt. False when it could not be
+// copied.
+bool StoreDrmTexts(PLAYBACK_MSS_PARAM_T& mss, const Initiator& initiator)
 {
-    if (initiator.wrmHeader)
-        StoreText(mss.psWRMHeader, *initiator.wrmHeader);
-    else
+    if (!initiator.wrmHeader) {
         LOG_CALL(kParserLog, "webinitiator_content miss WRMHEADER");
+    } else if (!StoreText(mss.psWRMHeader, *initiator.wrmHeader)) {
+        LOG_ERROR(
+            kParserLog, "Error: malloc for ptPlaybackParam->uProtocolParam.tMSSParam.psWRMHeader fail!");
+        return false;
+    }
 
     mss.psCustomData = nullptr;
-    if (!initiator.customData)
+    if (!initiator.customData) {
         LOG_CALL(kParserLog, "CustomData = NULL");
-    else if (!StoreText(mss.psCustomData, *initiator.customData))
+    } else if (!StoreText(mss.psCustomData, *initiator.customData)) {
         LOG_ERROR(
             kParserLog, "Error: malloc for ptPlaybackParam->uProtocolParam.tMSSParam.psCustomData fail!");
+        return false;
+    }
+    return true;
 }
 
 int StoreContentUrl(char** ppUrl, const Initiator& initiator, const char* initiatorUrl)
@@ -75,7 +82,8 @@ int TakeInitiator(char** ppUrl, PLAYBACK_MSS_PARAM_T& mss, const char* url)
     }
     LOG_CALL(kParserLog, "webinitiator_content length = %zu", document->size());
     const Initiator initiator = ReadInitiator(*document);
-    StoreDrmTexts(mss, initiator);
+    if (!StoreDrmTexts(mss, initiator))
+        return PARSE_FAILED;
     return StoreContentUrl(ppUrl, initiator, url);
 }
 

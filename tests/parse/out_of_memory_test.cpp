@@ -1,5 +1,7 @@
 #include "parse/parsing.h"
 
+#include <tvmedia/hls_info_tag.h>
+
 namespace {
 
 // A text of this length cannot be copied, beyond the copies that a test allows.
@@ -43,6 +45,34 @@ TEST(ParserOutOfMemory, AMarlinTokenThatCannotBeCopiedFailsTheParse)
     Parsing<ParseDash> parsing;
     EXPECT_EQ(parsing.Parse("x.mpd"), 0);
     EXPECT_EQ(parsing.dash.uParamDrmInfo.tDRMBBInfo.pu1DrmToken, nullptr);
+    EXPECT_EQ(parsing.url, nullptr); // not the previous medium's
+}
+
+// The stream would start without the secret that it needs.
+TEST(ParserOutOfMemory, AnHlsTextThatCannotBeCopiedFailsTheParse)
+{
+    for (const std::string& items : {"STIME=\"" + kDoomed + "\"", "SEC_TYPE=1&SEC_TOKEN=\"" + kDoomed + "\"",
+             "SEC_TYPE=2&SEC_TOKEN=\"" + kDoomed + "|q\"", "SEC_TYPE=2&SEC_TOKEN=\"f|" + kDoomed + "\""}) {
+        hlsXraxoInfoItems tag {"a.m3u8", "", 0, 0, 0, 0, 0, 0, 0, ""};
+        int error = 0;
+        ASSERT_EQ(hlsParseItems(items, tag, &error), 0);
+        tag.url = "a.m3u8";
+        ASSERT_EQ(hlsCreateXraxoInfo(&tag, &error), 0);
+        EXPECT_EQ(Parsing<ParseHls>().Parse(tag.url), 2) << items.substr(0, 20);
+    }
+}
+
+TEST(ParserOutOfMemory, AnInitiatorsTextThatCannotBeCopiedFailsTheParse)
+{
+    const std::string content = "<Content>http://cdn.test/a.ism/Manifest</Content>";
+    const std::string header = "<WRMHEADER>" + std::string(kDoomedLength - 23, 'h') + "</WRMHEADER>";
+    ASSERT_EQ(header.size(), kDoomedLength);
+    for (const std::string& document :
+        {header + content, "<CustomData>" + kDoomed + "</CustomData>" + content}) {
+        const RegisteredToken token(ZEP_DRM_PLAYREADY, document);
+        Parsing<ParseMss> parsing;
+        EXPECT_EQ(parsing.Parse("http://a.test/init.xml", kInitiatorType), 2) << document.substr(0, 12);
+    }
 }
 
 TEST(ParserOutOfMemory, AWidevineItemThatCannotBeCopiedFailsTheParse)
