@@ -3,6 +3,8 @@
 #include "parse/base64_alphabet.h"
 #include "parse/strict_base64.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto npos = std::string_view::npos;
@@ -54,6 +56,26 @@ std::string WholeQuanta(std::string_view text)
     return quanta;
 }
 
+OptionalString JoinContentUrl(std::string_view content, std::string_view initiatorUrl)
+{
+    if (HttpSchemeLength(content))
+        return std::string(content);
+    const size_t hostStart = HttpSchemeLength(initiatorUrl);
+    if (!hostStart || !StartsWith(content, "/"))
+        return std::nullopt;
+    return std::string(initiatorUrl.substr(0, initiatorUrl.find_first_of("/?#", hostStart))).append(content);
+}
+
+// The middleware's HTTP client would end the URL at a blank, and send what follows a line break as a header.
+bool HasNoBlankOrControl(std::string_view url)
+{
+    constexpr unsigned char kDelete = 0x7f;
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= ' ' || byte == kDelete;
+    });
+}
+
 } // namespace
 
 Initiator ReadInitiator(std::string_view document)
@@ -69,12 +91,8 @@ Initiator ReadInitiator(std::string_view document)
 
 OptionalString ResolveContentUrl(std::string_view content, std::string_view initiatorUrl)
 {
-    if (HttpSchemeLength(content))
-        return std::string(content);
-    const size_t hostStart = HttpSchemeLength(initiatorUrl);
-    if (!hostStart || !StartsWith(content, "/"))
-        return std::nullopt;
-    return std::string(initiatorUrl.substr(0, initiatorUrl.find_first_of("/?#", hostStart))).append(content);
+    OptionalString url = JoinContentUrl(content, initiatorUrl);
+    return url && HasNoBlankOrControl(*url) ? url : std::nullopt;
 }
 
 bool IsInitiatorDataUrl(std::string_view url)

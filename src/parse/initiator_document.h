@@ -18,7 +18,8 @@ struct Initiator {
 // The document ends at its first NUL, if it has one.
 Initiator ReadInitiator(std::string_view document);
 
-// The content itself if it is an http or https URL, or its path on the initiator's server. Otherwise nothing.
+// The content itself if it is an http or https URL, or its path on the initiator's server. Otherwise nothing,
+// also for a URL with a blank or a control character in it.
 OptionalString ResolveContentUrl(std::string_view content, std::string_view initiatorUrl);
 
 bool IsInitiatorDataUrl(std::string_view url);

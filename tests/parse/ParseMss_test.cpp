@@ -82,7 +82,8 @@ TEST(ParseMss, TheContentIsAnHttpUrlOrAPathOnTheInitiatorsServer)
         std::string content;
         const char* url;
     } cases[] = {
-        {"", "HTTPS://cdn.test/a ", "HTTPS://cdn.test/a "},
+        {"", "HTTPS://cdn.test/a", "HTTPS://cdn.test/a"},
+        {"", "http://cdn.test/\xc3\xa9", "http://cdn.test/\xc3\xa9"},
         {"http://a.test:81/path/init.xml", "/b.ism/Manifest", "http://a.test:81/b.ism/Manifest"},
         {"HTTPS://a.test/init.xml", "/b", "HTTPS://a.test/b"},
         {"http://a.test", "/b", "http://a.test/b"},
@@ -94,6 +95,13 @@ TEST(ParseMss, TheContentIsAnHttpUrlOrAPathOnTheInitiatorsServer)
         {"file:///init.xml", "/etc/passwd", nullptr},
         {"data:application/xml,", "/b", nullptr},
         {"u", "/b", nullptr},
+        // The middleware's HTTP client would send what follows a line break as a header of its own.
+        {"", "http://cdn.test/a\r\nCookie: x=1", nullptr},
+        {"", "http://cdn.test/a ", nullptr},
+        {"", "http://cdn.test/a\tb", nullptr},
+        {"", "http://cdn.test/a\x01", nullptr},
+        {"", "http://cdn.test/a\x7f", nullptr},
+        {"http://a\n.test/init.xml", "/c", nullptr},
     };
     for (const auto& [initiator, content, url] : cases) {
         Parsing<ParseMss> parsing;
