@@ -12,6 +12,10 @@
 //
 // A parser holds no state. Any host thread may call, and several at once on different records. ParseDash and
 // ParseMss take the manager lock (see notifications.h). No argument is used after the call has returned.
+//
+// The library makes no process-wide libcurl set-up. Call curl_global_init(CURL_GLOBAL_DEFAULT) once, before
+// the first parse: otherwise libcurl sets itself up at the first request of the content-type probe or of
+// ParseMss, and a libcurl whose set-up is not thread-safe races there when two threads parse.
 #pragma once
 
 #include <tvmedia/export.h>
@@ -43,8 +47,10 @@ public:
     void PreParseTrackInfo(char* text, PLAYBACK_PARAM_T* ptPlaybackParam, const char* url);
 
     // Asks an http or https server for a medium's type with a HEAD request, which blocks for up to 20
-    // seconds. Returns 1 when the request was made, however it went, and 0 when it could not be set up. Only
-    // the Content-Type of a successful answer changes `contentType`. `userAgent` may be NULL.
+    // seconds. Returns 1 once the request is set up, however it goes, also when it is refused unsent because
+    // the scheme is neither http nor https. Returns 0 for a NULL `url`, or when libcurl gives no handle or
+    // refuses an option. Only the Content-Type of a successful answer changes `contentType`. `userAgent` may
+    // be NULL.
     static int PreParseContentType(const char* url, const char* userAgent, std::string& contentType);
 
     // A libcurl write callback that appends to the std::string at `userdata`.
@@ -112,10 +118,10 @@ public:
 // Smooth Streaming, by MIME type:
 // - "application/vnd.ms-sstr+xml", a manifest: the URL as it is.
 // - "application/vnd.ms-playready.initiator+xml", a web initiator: the content URL, header and custom data
-// that
-//   the document names. The document is the PlayReady token of the DRM-info store, else the body of a data
-//   URL, else a download.
-// - Anything else: PARSE_OK, and nothing is written.
+//   that the document names. The document is the PlayReady token of the DRM-info store, else the body of a
+//   data URL, else a download.
+// - Any other type: PARSE_OK, and nothing is written.
+// A NULL `url` gives PARSE_FAILED, whatever the type.
 class TVMEDIA_API ParseMss : public ParseBasic {
 public:
     ParseMss();

@@ -127,6 +127,16 @@ TEST(ParseMss, DecodesADataUrlInOnePiece)
     }
 }
 
+// Any other URL is for a server, and a data URL is no URL that the download takes.
+TEST(ParseMss, ADataUrlIsReadOnlyWhenItSaysThatItHoldsAnInitiatorInBase64)
+{
+    const std::string body = Base64(kContent);
+    EXPECT_EQ(Parsing<ParseMss>().Parse(DataUrl(body), kInitiatorType), 1);
+    for (const std::string& url :
+        {"data:application/xml;base64," + body, std::string("data:") + kInitiatorType + "," + body})
+        EXPECT_EQ(Parsing<ParseMss>().Parse(url, kInitiatorType), 2) << url;
+}
+
 TEST(ParseMss, RefusesADataUrlThatIsBrokenOrTooLarge)
 {
     const auto parse = [](const std::string& body) {
