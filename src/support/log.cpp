@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,14 +18,29 @@
 
 namespace {
 
+// A line is no longer than a pipe takes in one piece, so only a signal or a full disk can cut it short.
+void WriteWhole(int descriptor, const char* text, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(descriptor, text, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
 // The host writes these plain words whenever it likes.
 int32_t ReadWord(const int32_t* word)
 {
     return __atomic_load_n(word, __ATOMIC_RELAXED);
 }
 
-// Collects a line on the stack, cutting what does not fit, and hands it to the stream in one piece so that
-// the lines of different threads do not mix.
+// Collects a line on the stack, cutting what does not fit, and hands it to the stream's descriptor in one
+// write, so that the lines of different threads do not mix. Through the stream's buffer a line could go out
+// in two writes, and a line of the other stream land between them where both share one pipe.
 class Line {
 public:
     void AppendList(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)))
@@ -44,12 +61,17 @@ public:
     void WriteTo(FILE* stream)
     {
         m_text[m_length] = '\n';
-        fwrite(m_text, 1, m_length + 1, stream);
-        fflush(stream);
+        flockfile(stream);
+        fflush(stream); // what others printed before goes first
+        WriteWhole(fileno(stream), m_text, m_length + 1);
+        funlockfile(stream);
     }
 
 private:
-    char m_text[2048];
+    static constexpr size_t kCapacity = 2048;
+    static_assert(kCapacity <= PIPE_BUF, "a pipe takes a line in one piece");
+
+    char m_text[kCapacity];
     size_t m_length = 0;
 };
 
@@ -62,20 +84,8 @@ private:
         va_end(arguments);                    \
     } while (false)
 
-// Where the host name starts in what follows a URL's "://".
-size_t SkipUserInfo(std::string_view rest)
-{
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    const size_t colon = authority.rfind(':');
-    const bool endsInPort = colon == std::string_view::npos || authority.back() == ']'
-        || (colon + 1 < authority.size()
-            && authority.find_first_not_of("0123456789", colon + 1) == std::string_view::npos);
-    // "user:pa/ss@host": what looks like a bad port is the start of a password that nobody escaped.
-    if (!endsInPort && authority.find('@') == std::string_view::npos)
-        authority = rest;
-    const size_t at = authority.rfind('@');
-    return at == std::string_view::npos ? 0 : at + 1;
-}
+// Where a query, a fragment, an HLS information tag ('&') or Widevine parameters ('|') may begin.
+constexpr std::string_view kQueryMarks = "?#&|";
 
 } // namespace
 
@@ -170,9 +180,14 @@ std::string LoggableUrl(const char* url)
         result = rest.substr(0, schemeEnd + 3);
         rest.remove_prefix(result.size());
     }
-    rest.remove_prefix(SkipUserInfo(rest));
-    // An HLS information tag may follow '&', and Widevine parameters follow '|'.
-    return result.append(rest.substr(0, rest.find_first_of("?#&|")));
+    // A user-info may hold any character unescaped, so all before the last '@' may be one. Where a query mark
+    // comes before that '@', it may begin the query, and the rest be the query's.
+    if (const size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        if (rest.find_first_of(kQueryMarks) < at)
+            return result;
+        rest.remove_prefix(at + 1);
+    }
+    return result.append(rest.substr(0, rest.find_first_of(kQueryMarks)));
 }
 
 CallTrace::CallTrace(LogChannel channel, const char* function, int line)

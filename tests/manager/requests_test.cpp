@@ -138,7 +138,7 @@ TEST_F(Requests, TheManagersSettingsReachTheMiddlewareAndNoSecretTheLog)
     init.pcARID = "secret";
     const CapturedLog log;
     Restart(init);
-    vStrmMgr_SetProxy("user:secret@proxy:3128");
+    vStrmMgr_SetProxy("user:2024/secret@proxy:3128"); // a password that nobody escaped
     Element element(PLAYBACK_TYPE_HLS);
     element.stream.pcUrl = "http://media.example/a.m3u8?X-RAXO-INF=secret";
     element.stream.pcCookie = "session=secret";
@@ -147,7 +147,7 @@ TEST_F(Requests, TheManagersSettingsReachTheMiddlewareAndNoSecretTheLog)
     const IKEL_STREAM_PARAM_T opened = OpenParameters();
     EXPECT_STREQ(opened.pu1URI, element.stream.pcUrl);
     EXPECT_STREQ(opened.pu1Cookie, "session=secret");
-    EXPECT_STREQ(opened.pu1Proxy, "user:secret@proxy:3128");
+    EXPECT_STREQ(opened.pu1Proxy, "user:2024/secret@proxy:3128");
     EXPECT_STREQ(opened.pu1UserAgent, "manager's agent");
     EXPECT_STREQ(opened.tCAInfo.pu1RootCert, "/certificates");
     EXPECT_STREQ(opened.uProtocolInfo.tHLSInfo.CaPath, "/certificates");

@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -88,16 +91,113 @@ TEST(Log, LinesOfDifferentThreadsDoNotMixAndLongOnesAreCut)
     EXPECT_EQ(lines, 600);
 }
 
+// Standard output and standard error both go into one pipe, as a television's console gathers them.
+class SharedPipe {
+public:
+    SharedPipe()
+    {
+        EXPECT_EQ(pipe(m_ends), 0);
+        Redirect(m_ends[1], m_ends[1]);
+        m_reader = std::thread([this] {
+            char block[65536];
+            while (const ssize_t length = std::max<ssize_t>(0, read(m_ends[0], block, sizeof block)))
+                m_text.append(block, length);
+        });
+    }
+
+    // Everything that went through, once the writers are done.
+    std::string Close()
+    {
+        Redirect(m_saved[0], m_saved[1]);
+        close(m_ends[1]);
+        m_reader.join();
+        close(m_ends[0]);
+        return m_text;
+    }
+
+private:
+    void Redirect(int out, int error)
+    {
+        for (FILE* stream : {stdout, stderr}) {
+            flockfile(stream);
+            fflush(stream);
+        }
+        if (m_saved[0] < 0)
+            m_saved[0] = dup(STDOUT_FILENO), m_saved[1] = dup(STDERR_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
+        for (FILE* stream : {stdout, stderr})
+            funlockfile(stream);
+    }
+
+    int m_ends[2] {-1, -1};
+    int m_saved[2] {-1, -1};
+    std::thread m_reader;
+    std::string m_text;
+};
+
+constexpr char kMarks[] = "=~^+%!"; // in no prefix
+constexpr int kLinesEach = 1500;
+
+// Lines of many lengths short of the cut, so that they fall across the ends of a stream's buffer.
+void WriteLines(char mark, bool secondForm)
+{
+    for (int i = 0; i < kLinesEach; ++i) {
+        const std::string message(1 + (i * 797) % 1900, mark);
+        if (secondForm)
+            STDERR_LOG_ERROR("[x]", "%s", message.c_str());
+        else
+            LOG_ERROR(kManagerLog, "%s", message.c_str());
+    }
+}
+
+TEST(Log, LinesOfBothFormsDoNotMixInOnePipe)
+{
+    gbLogLevel = 0;
+    SharedPipe pipe;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 6; ++i)
+        writers.emplace_back(WriteLines, kMarks[i], i >= 4);
+    for (std::thread& writer : writers)
+        writer.join();
+    std::istringstream text(pipe.Close());
+
+    std::map<char, int> lines;
+    int mixed = 0;
+    for (std::string line; getline(text, line);) {
+        const size_t start = line.find_first_of(kMarks);
+        const bool secondForm = line.rfind("[x]ERR :", 0) == 0;
+        const bool prefixed = secondForm ? line.back() == '"' : line.rfind("[manager][error]", 0) == 0;
+        const std::string message =
+            start == std::string::npos ? "" : line.substr(start, line.size() - start - (secondForm ? 1 : 0));
+        if (prefixed && !message.empty() && message.find_first_not_of(message[0]) == std::string::npos)
+            ++lines[line[start]];
+        else
+            ++mixed;
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(lines.size(), 6u);
+    for (const auto& [mark, count] : lines)
+        EXPECT_EQ(count, kLinesEach) << mark;
+}
+
+// A user-info may hold any character unescaped, so all that comes before the last '@' may be one; and where a
+// query may begin before that '@', all that follows it may be the query's.
 TEST(Log, AUrlLosesWhatMayBeSecret)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"http://host:80/a@b/c.mp4", "http://host:80/a@b/c.mp4"},
-        {"http://[::1]/a@b", "http://[::1]/a@b"},
-        {"https://user:p@s&s@host/a?token=1#t=3", "https://host/a"},
+        {"http://host:80/a/b/c.mp4", "http://host:80/a/b/c.mp4"},
+        {"http://[::1]/a", "http://[::1]/a"},
+        {"http://host:80/a@b/c.mp4", "http://b/c.mp4"},
+        {"https://user:p@ss@host/a?token=1#t=3", "https://host/a"},
         {"user:secret@proxy:3128", "proxy:3128"},
-        {"http://user:se/c#ret@proxy:3128", "http://proxy:3128"},
-        {"http://host?mail=a@b", "http://host"},
-        {"/a?next=http://user:secret@host", "/a"},
+        {"user:2024/pass@proxy:3128", "proxy:3128"},
+        {"http://user:2024/pa/ss@proxy:3128/a", "http://proxy:3128/a"},
+        {"user:2024?pass@proxy:3128", ""},
+        {"http://user:se/c#ret@proxy:3128", "http://"},
+        {"https://user:p@s&s@host/a", "https://"},
+        {"http://host?mail=a@b", "http://"},
+        {"/a?next=http://user:secret@host", ""},
         {"http://host/a.m3u8&X-RAXO-INF=secret", "http://host/a.m3u8"},
         {"http://host/a.wvm|userData=secret", "http://host/a.wvm"},
         {"DATA:text/xml;base64,c2VjcmV0", "DATA:text/xml,..."},
