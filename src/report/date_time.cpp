@@ -18,6 +18,12 @@ constexpr size_t kMaxTextLength = 255;
 constexpr size_t kMaxPartLength = 31;
 constexpr size_t kYearLength = 4;
 constexpr size_t kFullDateLength = 8;
+constexpr size_t kWeekDigits = 2;
+constexpr size_t kOrdinalDigits = 3;
+constexpr int kLastWeek = 53;
+constexpr int kLastOrdinalDay = 366;
+constexpr int kDaysInWeek = 7;
+constexpr int kTmYearOrigin = 1900;
 
 // A text taken apart, without its separators and its fraction.
 struct Parts {
@@ -60,23 +66,93 @@ std::optional<Parts> Split(std::string_view text)
     return parts;
 }
 
-// The format that reads a date part, or NULL when it has no known shape.
-const char* DateFormat(const std::string& date)
+enum class DateShape { Calendar, Ordinal, Week, Unknown };
+
+DateShape ShapeOf(const std::string& date)
 {
     if (date.size() != kFullDateLength && date.size() != kFullDateLength - 1)
-        return nullptr;
+        return DateShape::Unknown;
     if (date.find('W') == std::string::npos)
-        return date.size() == kFullDateLength ? "%Y%m%d" : "%Y%j";
-    return date.find('W') == kYearLength && date.rfind('W') == kYearLength ? "%YW%W%w" : nullptr;
+        return date.size() == kFullDateLength ? DateShape::Calendar : DateShape::Ordinal;
+    return date.find('W') == kYearLength && date.rfind('W') == kYearLength ? DateShape::Week
+                                                                           : DateShape::Unknown;
 }
 
-// Fields that cannot be read stay 0, and a date of no known shape is today's.
+int Number(const std::string& digits, size_t start, size_t length)
+{
+    int number = 0;
+    for (const char digit : digits.substr(start, length))
+        number = number * 10 + (digit - '0');
+    return number;
+}
+
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int DaysInYear(int year)
+{
+    return IsLeapYear(year) ? 366 : 365;
+}
+
+int DaysInMonth(int year, int month)
+{
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 1 && IsLeapYear(year) ? 29 : kDays[month];
+}
+
+// 0 for Sunday.
+int NewYearsWeekday(int year)
+{
+    const int before = year - 1 + 400; // the same in the calendar's cycle, and not negative
+    return (1 + 5 * (before % 4) + 4 * (before % 100) + 6 * (before % 400)) % kDaysInWeek;
+}
+
+// The day that lies `days` after 1 January of `year`, as a calendar counts on into the years around it.
+void SetDay(tm& fields, int year, int days)
+{
+    while (days < 0)
+        days += DaysInYear(--year);
+    while (days >= DaysInYear(year))
+        days -= DaysInYear(year++);
+    int month = 0;
+    while (days >= DaysInMonth(year, month))
+        days -= DaysInMonth(year, month++);
+    fields.tm_year = year - kTmYearOrigin;
+    fields.tm_mon = month;
+    fields.tm_mday = days + 1;
+}
+
+// Days after 1 January. Weeks count from the year's first Monday, so week 0 holds the days before it, and day
+// 0 of a week is its Sunday, the last day. None for a number that a week or ordinal date cannot hold.
+std::optional<int> DaysIntoYear(const std::string& date, DateShape shape, int year)
+{
+    if (shape == DateShape::Ordinal) {
+        const int day = Number(date, kYearLength, kOrdinalDigits);
+        return day >= 1 && day <= kLastOrdinalDay ? std::optional(day - 1) : std::nullopt;
+    }
+    const int week = Number(date, kYearLength + 1, kWeekDigits);
+    const int weekday = date.size() > kFullDateLength - 1 ? Number(date, kFullDateLength - 1, 1) : 0;
+    if (week > kLastWeek || weekday >= kDaysInWeek)
+        return std::nullopt;
+    const int firstMonday = (kDaysInWeek + 1 - NewYearsWeekday(year)) % kDaysInWeek;
+    return firstMonday + (week - 1) * kDaysInWeek + (weekday + kDaysInWeek - 1) % kDaysInWeek;
+}
+
+// Fields that cannot be read stay 0 (a day 0 is the last of the month before), and a date of no known shape
+// is today's.
 tm BreakDown(const Parts& parts)
 {
     tm fields {};
-    if (const char* format = DateFormat(parts.date)) {
-        const bool lacksWeekday = parts.date[kYearLength] == 'W' && parts.date.size() < kFullDateLength;
-        strptime((lacksWeekday ? parts.date + '0' : parts.date).c_str(), format, &fields);
+    const DateShape shape = ShapeOf(parts.date);
+    if (shape == DateShape::Calendar) {
+        strptime(parts.date.c_str(), "%Y%m%d", &fields);
+    } else if (shape != DateShape::Unknown) {
+        const int year = Number(parts.date, 0, kYearLength);
+        fields.tm_year = year - kTmYearOrigin;
+        if (const std::optional<int> days = DaysIntoYear(parts.date, shape, year))
+            SetDay(fields, year, *days);
     } else {
         const time_t now = time(nullptr);
         tm today {};

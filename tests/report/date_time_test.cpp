@@ -57,6 +57,48 @@ TEST_F(DateTime, ReadsEveryFormAndGivesZeroForTheRest)
         EXPECT_EQ(Read(text), seconds) << text;
 }
 
+// Week numbers count from the year's first Monday, and day 0 of a week is its Sunday, the last day.
+TEST_F(DateTime, WeekAndOrdinalDatesRunOnIntoTheNeighbouringYears)
+{
+    const struct {
+        const char* date;
+        int year, month, day;
+    } cases[] = {
+        {"2009-W00-1", 2008, 12, 29},
+        {"2009-W00-4", 2009, 1, 1},
+        {"2009-W00-0", 2009, 1, 4},
+        {"2009-W01-1", 2009, 1, 5},
+        {"2009-W02-4", 2009, 1, 15},
+        {"2009-W02", 2009, 1, 18},
+        {"2009-W52-4", 2009, 12, 31},
+        {"2009-W52-5", 2010, 1, 1},
+        {"2009-W53-0", 2010, 1, 10},
+        {"2008-W08-5", 2008, 2, 29},
+        {"2008-W52-4", 2009, 1, 1},
+        {"2007-W00-1", 2006, 12, 25},
+        {"2007-W01-1", 2007, 1, 1},
+        {"2009-001", 2009, 1, 1},
+        {"2009-060", 2009, 3, 1},
+        {"2009-365", 2009, 12, 31},
+        {"2009-366", 2010, 1, 1},
+        {"2008-060", 2008, 2, 29},
+        {"2008-366", 2008, 12, 31},
+        // What those formats cannot read leaves the day at 0, the last of the year before.
+        {"2009-W54-1", 2008, 12, 31},
+        {"2009-W03-7", 2008, 12, 31},
+        {"2009-000", 2008, 12, 31},
+        {"2009-367", 2008, 12, 31},
+    };
+    for (const auto& c : cases) {
+        tm noon {};
+        noon.tm_year = c.year - 1900;
+        noon.tm_mon = c.month - 1;
+        noon.tm_mday = c.day;
+        noon.tm_hour = 12;
+        EXPECT_EQ(Read(std::string(c.date) + "T12:00:00Z"), timegm(&noon)) << c.date;
+    }
+}
+
 TEST_F(DateTime, ADateOfNoKnownShapeIsToday)
 {
     for (const char* text : {"T12:00:00", "200901T12:00:00", "20W0903T12:00:00"}) {
