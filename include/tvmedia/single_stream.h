@@ -49,7 +49,9 @@ TVMEDIA_API int getSupportedMimetypes_EX(char**& list);
 // client.
 TVMEDIA_API int HUV_New_EX(const char* unused, UVABackend::SourceDescription** sources, UVAClient* client);
 
-// When this returns, the client has had its last event, and none is running but the one that called it.
+// When this returns, the client has had its last event, and none is running but the one that called it. The
+// engine is closed by then too, unless a call of another thread is in the middleware: that call closes it as
+// it comes back.
 TVMEDIA_API int HUV_Destroy_EX();
 
 // A play waits for the stream's first window.

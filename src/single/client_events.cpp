@@ -20,6 +20,7 @@ struct Mailbox {
     std::condition_variable clientLeft;
     std::list<UVAEvent::Type> waiting; // empty while there is no client
     std::thread::id threadInClient;
+    uintptr_t followedEngine = 0;
 
     bool IsAnotherThreadInClient() const
     {
@@ -49,6 +50,15 @@ void DeliverWaiting(Mailbox& mailbox, std::unique_lock<std::mutex>& lock)
     mailbox.clientLeft.notify_all();
 }
 
+void Post(Mailbox& mailbox, std::unique_lock<std::mutex>& lock, UVAEvent::Type type)
+{
+    if (!gBrowserVideoFuncs)
+        return;
+    mailbox.waiting.push_back(type);
+    if (!mailbox.IsAnotherThreadInClient())
+        DeliverWaiting(mailbox, lock);
+}
+
 } // namespace
 
 void AttachClient(UVAClient* client)
@@ -76,10 +86,25 @@ void PostToClient(UVAEvent::Type type)
     CatchAll([&] {
         Mailbox& mailbox = TheMailbox();
         std::unique_lock lock(mailbox.mutex);
-        if (!gBrowserVideoFuncs)
-            return;
-        mailbox.waiting.push_back(type);
-        if (!mailbox.IsAnotherThreadInClient())
-            DeliverWaiting(mailbox, lock);
+        Post(mailbox, lock, type);
+    });
+}
+
+void FollowEngine(uintptr_t tag)
+{
+    const std::lock_guard lock(TheMailbox().mutex);
+    TheMailbox().followedEngine = tag;
+}
+
+bool TakeEngineEvent(uintptr_t tag, const std::function<std::optional<UVAEvent::Type>()>& handle)
+{
+    return CatchAll(false, [&] {
+        Mailbox& mailbox = TheMailbox();
+        std::unique_lock lock(mailbox.mutex);
+        if (tag == 0 || tag != mailbox.followedEngine)
+            return false;
+        if (const std::optional<UVAEvent::Type> type = handle())
+            Post(mailbox, lock, *type);
+        return true;
     });
 }

@@ -9,6 +9,10 @@
 #include "support/exception_barrier.h"
 #include "support/never_destroyed.h"
 
+#include <functional>
+#include <memory>
+#include <mutex>
+
 std::atomic<IKEL_PB_CTRL_HANDLE_T> g_Pbhandle {IKEL_PB_CTRL_NO_HANDLE};
 std::atomic<int> g_inited {0};
 std::atomic<bool> fgPlaying {false};
@@ -28,34 +32,136 @@ constexpr uint32_t kRebufferThreshold = 12 * kMebibyte;
 
 constexpr const char* kHeaderLines[] = {"Test: test", "Vextil: test"};
 
-// The engine that was open when a function began. An event may close it between two of the function's calls;
+// One opening of the engine. A call keeps it in use while the call is in the middleware. Taking it makes sure
+// that no call begins later; it is closed when the last call that was under way has come back, on that
+// call's thread, as that call may be waiting for an event that takes it.
+class OpenEngine {
+public:
+    OpenEngine(IKEL_PB_CTRL_HANDLE_T handle, uintptr_t tag)
+        : handle(handle)
+        , tag(tag)
+    {
+    }
+
+    bool Enter()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_taken)
+            return false;
+        ++m_callsUnderWay;
+        return true;
+    }
+
+    void Leave()
+    {
+        std::function<void()> closing;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (--m_callsUnderWay == 0)
+                closing = std::move(m_closing);
+        }
+        if (closing)
+            closing();
+    }
+
+    // `closing` runs once, now or when the last call under way comes back.
+    void Take(std::function<void()> closing)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_taken = true;
+            if (m_callsUnderWay > 0) {
+                m_closing = std::move(closing);
+                return;
+            }
+        }
+        closing();
+    }
+
+    bool IsTaken()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_taken;
+    }
+
+    const IKEL_PB_CTRL_HANDLE_T handle;
+    const uintptr_t tag; // of its events
+
+private:
+    std::mutex m_mutex;
+    unsigned m_callsUnderWay = 0;
+    bool m_taken = false;
+    std::function<void()> m_closing;
+};
+
+struct Opened {
+    std::mutex mutex;
+    std::shared_ptr<OpenEngine> engine; // none while no engine is open
+};
+
+Opened& TheOpened()
+{
+    static NeverDestroyed<Opened> opened;
+    return *opened;
+}
+
+std::shared_ptr<OpenEngine> FindOpenEngine()
+{
+    const std::lock_guard lock(TheOpened().mutex);
+    return TheOpened().engine;
+}
+
+void Publish(const std::shared_ptr<OpenEngine>& engine)
+{
+    const std::lock_guard lock(TheOpened().mutex);
+    TheOpened().engine = engine;
+    g_Pbhandle = engine->handle;
+    FollowEngine(engine->tag);
+}
+
+// From here on neither a call nor an event finds the engine. None when none is open.
+std::shared_ptr<OpenEngine> TakeOpenEngine()
+{
+    const std::lock_guard lock(TheOpened().mutex);
+    g_Pbhandle = IKEL_PB_CTRL_NO_HANDLE;
+    FollowEngine(0);
+    return std::exchange(TheOpened().engine, nullptr);
+}
+
+// Logs `failure` and answers false when the call fails.
+template<typename Function, typename... Arguments>
+bool CallMiddleware(const char* caller, const char* failure, Function function, IKEL_PB_CTRL_HANDLE_T handle,
+    Arguments... arguments)
+{
+    if (function(handle, arguments...) == 0)
+        return true;
+    SINGLE_LOG("%s %s", caller, failure);
+    return false;
+}
+
+// The engine that was open when a function began. An event may take it between two of the function's calls;
 // the rest are then left out.
 class Engine {
 public:
-    explicit Engine(const char* caller, IKEL_PB_CTRL_HANDLE_T handle = g_Pbhandle)
+    explicit Engine(const char* caller)
         : m_caller(caller)
-        , m_handle(handle)
+        , m_engine(FindOpenEngine())
     {
     }
 
-    // From here on nobody else finds the engine.
-    static Engine TakeForClosing(const char* caller)
-    {
-        Engine engine(caller, g_Pbhandle.exchange(IKEL_PB_CTRL_NO_HANDLE));
-        engine.m_taken = true;
-        return engine;
-    }
-
-    bool IsOpen() const { return m_handle != IKEL_PB_CTRL_NO_HANDLE && (m_taken || m_handle == g_Pbhandle); }
+    bool IsOpen() const { return m_engine && !m_engine->IsTaken(); }
 
     // Logs `failure` and answers false when the call fails or there is no engine.
     template<typename Function, typename... Arguments>
     bool Call(const char* failure, Function function, Arguments... arguments) const
     {
-        if (IsOpen() && function(m_handle, arguments...) == 0)
-            return true;
-        SINGLE_LOG("%s %s", m_caller, failure);
-        return false;
+        if (!m_engine || !m_engine->Enter()) {
+            SINGLE_LOG("%s %s", m_caller, failure);
+            return false;
+        }
+        const bool done = CallMiddleware(m_caller, failure, function, m_engine->handle, arguments...);
+        m_engine->Leave();
+        return done;
     }
 
     void StopAndClear() const
@@ -66,9 +172,38 @@ public:
 
 private:
     const char* m_caller;
-    IKEL_PB_CTRL_HANDLE_T m_handle;
-    bool m_taken = false;
+    std::shared_ptr<OpenEngine> m_engine;
 };
+
+uintptr_t NewTag()
+{
+    static std::atomic<uintptr_t> last {0};
+    return ++last;
+}
+
+void CloseAfterStopping(IKEL_PB_CTRL_HANDLE_T handle)
+{
+    constexpr char kCaller[] = "PBLib_DeInit";
+    CallMiddleware(kCaller, "stop fail", IKelPb_Ctrl_Stop, handle);
+    CallMiddleware(kCaller, "clear fail", IKelPb_Ctrl_ClearVideo, handle);
+    CallMiddleware(kCaller, "close fail", IKelPb_Ctrl_Close, handle);
+    if (IKelPb_Ctrl_Terminate() != 0) {
+        SINGLE_LOG("%s Terminate fail", kCaller);
+        return;
+    }
+    fgLoopPlay = true;
+    SINGLE_LOG("%s Leave", kCaller);
+}
+
+// An engine that could not be set up has played nothing.
+void CloseUnused()
+{
+    if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine()) {
+        engine->Take([handle = engine->handle] {
+            CallMiddleware("PBLib_Init", "close fail", IKelPb_Ctrl_Close, handle);
+        });
+    }
+}
 
 // The engine gets a copy of the URL that lasts until the next stream, as the host may replace the stored one
 // while this one plays. Empty without a URL.
@@ -107,20 +242,29 @@ bool PBLib_Init()
         SINGLE_LOG("%s open engine fail", __func__);
         return false;
     }
-    g_Pbhandle = handle;
+    std::shared_ptr<OpenEngine> engine;
+    CatchAll([&] { engine = std::make_shared<OpenEngine>(handle, NewTag()); });
+    if (!engine) {
+        CallMiddleware(__func__, "close fail", IKelPb_Ctrl_Close, handle);
+        return false;
+    }
+    Publish(engine);
     fgLoopPlay = true;
     SINGLE_LOG("%s handle is: %d", __func__, static_cast<int>(handle));
 
-    if (const int result = IKelPb_Ctrl_RegCallback(handle, nullptr, PBLib_Nfy_Fct)) {
+    void* tag = reinterpret_cast<void*>(engine->tag);
+    if (const int result = IKelPb_Ctrl_RegCallback(handle, tag, PBLib_Nfy_Fct)) {
         SINGLE_LOG("%s Auto test failed to register callback return i4_ret %d", __func__, result);
+        CloseUnused();
         return false;
     }
     const std::shared_ptr<char> url = KeepUrlForEngine();
     if (!url) {
         SINGLE_LOG("%s g_VideoCanPlayUrl is empty!", __func__);
+        CloseUnused();
         return false;
     }
-    Configure(Engine(__func__, handle), url.get());
+    Configure(Engine(__func__), url.get());
     return true;
 }
 
@@ -132,20 +276,10 @@ void PrerollEngine()
 
 void PBLib_DeInit()
 {
-    const Engine engine = Engine::TakeForClosing(__func__);
-    if (!engine.IsOpen())
-        return;
-    engine.StopAndClear();
-    engine.Call("close fail", IKelPb_Ctrl_Close);
-    if (IKelPb_Ctrl_Terminate() != 0) {
-        SINGLE_LOG("%s Terminate fail", __func__);
-        return;
-    }
-    fgLoopPlay = true;
-    SINGLE_LOG("%s Leave", __func__);
+    if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine())
+        engine->Take([handle = engine->handle] { CloseAfterStopping(handle); });
 }
 
-// A play and a pause set their flags first: what an event does during the call is the later word.
 void PBLib_Play()
 {
     fgPlaying = true;

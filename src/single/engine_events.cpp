@@ -49,25 +49,24 @@ void OnTotalTime(unsigned milliseconds)
         SINGLE_LOG("%s We should trigger DurationChange event.", kCallback);
 }
 
-void EndPlayback(UVAEvent::Type reason)
+UVAEvent::Type EndPlayback(UVAEvent::Type reason)
 {
     SINGLE_LOG("%s We should trigger PlaybackEnd event.", kCallback);
-    PostToClient(reason);
+    return reason;
 }
 
-void OnError(unsigned code)
+UVAEvent::Type OnError(unsigned code)
 {
     SINGLE_LOG("%s received PLAYBACK_ERROR! u4Data = %u", kCallback, code);
     for (const auto& error : kPlaybackErrors) {
         if (error.code == code)
             SINGLE_LOG("%s%s", kCallback, error.text);
     }
-    EndPlayback(UVAEvent::PlaybackError);
+    return EndPlayback(UVAEvent::PlaybackError);
 }
 
-} // namespace
-
-int PBLib_Nfy_Fct(IKEL_PB_CTRL_EVENT_T event, void*, unsigned data)
+// Changes what the event changes, and answers the host's event that it brings.
+std::optional<UVAEvent::Type> Handle(IKEL_PB_CTRL_EVENT_T event, unsigned data)
 {
     switch (event) {
     case IKEL_PB_CTRL_EVENT_TOTAL_TIME_UPDATE: OnTotalTime(data); break;
@@ -76,18 +75,28 @@ int PBLib_Nfy_Fct(IKEL_PB_CTRL_EVENT_T event, void*, unsigned data)
         g_CurTime = data / kMillisecondsInSecond;
         break;
     case IKEL_PB_CTRL_EVENT_BUFFER_HIGH: SINGLE_LOG("%s received BUFFER_HIGH!", kCallback); break;
-    case IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR: OnError(data); break;
+    case IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR: return OnError(data);
     case IKEL_PB_CTRL_EVENT_EOS:
         SINGLE_LOG("%s received EOS!", kCallback);
         fgLoopPlay = true;
-        EndPlayback(UVAEvent::EndOfStream);
-        break;
+        return EndPlayback(UVAEvent::EndOfStream);
     case IKEL_PB_CTRL_EVENT_TIMESEEK_DONE:
         SINGLE_LOG("%s received TIMESEEK_DONE! u4Data = %u", kCallback, data);
-        PostToClient(UVAEvent::SeekCompleted);
-        break;
+        return UVAEvent::SeekCompleted;
     case IKEL_PB_CTRL_EVENT_GET_BUF_READY: SINGLE_LOG("%s received GET_BUF_READY!", kCallback); break;
     case IKEL_PB_CTRL_EVENT_BOS: SINGLE_LOG("%s received BOS callback!", kCallback); break;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The tag tells which engine the event is of: a middleware may deliver one after the engine's close, when the
+// client may be the next stream's.
+int PBLib_Nfy_Fct(IKEL_PB_CTRL_EVENT_T event, void* tag, unsigned data)
+{
+    if (!TakeEngineEvent(reinterpret_cast<uintptr_t>(tag), [&] { return Handle(event, data); }))
+        SINGLE_LOG(
+            "%s dropped event %u of an engine that is closed", kCallback, static_cast<unsigned>(event));
     return 0;
 }

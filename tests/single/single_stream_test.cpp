@@ -6,13 +6,48 @@
 
 #include <gmock/gmock.h>
 
+#include <dlfcn.h>
+
 #include <array>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
 using UVABackend::TimeRange;
+
+// The middleware's side of every registration, so that a test can deliver an engine's event later than the
+// platform would: a middleware may still do so after the engine's close.
+namespace {
+
+struct Registration {
+    IKEL_PB_CTRL_CALLBACK_T callback;
+    void* tag;
+};
+
+std::mutex g_registrationsMutex;
+std::vector<Registration> g_registrations;
+
+Registration LastRegistration()
+{
+    const std::lock_guard lock(g_registrationsMutex);
+    return g_registrations.at(g_registrations.size() - 1);
+}
+
+} // namespace
+
+extern "C" int IKelPb_Ctrl_RegCallback(
+    IKEL_PB_CTRL_HANDLE_T engine, void* tag, IKEL_PB_CTRL_CALLBACK_T callback)
+{
+    static const auto platforms =
+        reinterpret_cast<decltype(&IKelPb_Ctrl_RegCallback)>(dlsym(RTLD_NEXT, "IKelPb_Ctrl_RegCallback"));
+    {
+        const std::lock_guard lock(g_registrationsMutex);
+        g_registrations.push_back({callback, tag});
+    }
+    return platforms(engine, tag, callback);
+}
 
 namespace {
 
@@ -145,21 +180,27 @@ TEST_F(SingleStream, OpensTheStoredUrlPausedAndClosesItOnce)
     EXPECT_FALSE(log.Contains("secret"));
 }
 
-TEST_F(SingleStream, AStreamThatCannotOpenReportsAnErrorAndIsNotPlayed)
+TEST_F(SingleStream, AStreamThatCannotOpenReportsAnErrorClosesWhatItOpenedAndIsNotPlayed)
 {
     void (*const obstacles[])() = {
         [] { desktop::SetNextResult("IKelPb_Ctrl_Open", -1); },
         [] { desktop::SetNextResult("IKelPb_Ctrl_RegCallback", -1); }, [] { VideoCanPlayUrl_EX(""); },
         [] { free(std::exchange(g_VideoCanPlayUrl, nullptr)); }, // as at load
     };
-    for (const auto obstruct : obstacles) {
+    for (const auto& obstruct : obstacles) {
+        SCOPED_TRACE(&obstruct - obstacles);
         obstruct();
         EXPECT_EQ(HUV_New_EX(kUrl, nullptr, &m_client), 1);
         EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::PlaybackError));
-        HUV_Destroy_EX();
         EXPECT_EQ(desktop::OpenEngines(), 0u);
+        EXPECT_EQ(CallCount("IKelPb_Ctrl_PlayEx"), 0u);
+        desktop::ForgetCalls();
+        HUV_SetDisplayRect_EX(0, 0, 640, 360);
+        HUV_Play_EX();
+        HUV_Pause_EX();
+        HUV_Destroy_EX();
+        EXPECT_THAT(TakeCalls(), IsEmpty());
     }
-    EXPECT_EQ(CallCount("IKelPb_Ctrl_PlayEx"), 0u);
 }
 
 TEST_F(SingleStream, AfterAFailedOpenThePreviousHandleIsNotUsed)
@@ -189,6 +230,24 @@ TEST_F(SingleStream, ANewStreamReplacesOneThatWasLeftAndInheritsNothing)
     EXPECT_THAT(TakeCalls(), IsEmpty());
     HUV_SetDisplayRect_EX(0, 0, 640, 360);
     EXPECT_EQ(CallCount(kPlay), 1u);
+}
+
+TEST_F(SingleStream, AnEventOfAnEngineThatIsClosedIsDropped)
+{
+    OpenAndPlay();
+    const Registration closed = LastRegistration();
+    HUV_Destroy_EX();
+    Open();
+    for (const IKEL_PB_CTRL_EVENT_T event :
+        {IKEL_PB_CTRL_EVENT_TOTAL_TIME_UPDATE, IKEL_PB_CTRL_EVENT_CUR_TIME_UPDATE,
+            IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, IKEL_PB_CTRL_EVENT_EOS, IKEL_PB_CTRL_EVENT_TIMESEEK_DONE})
+        EXPECT_EQ(closed.callback(event, closed.tag, 5000), 0);
+    EXPECT_THAT(m_client.Take(), IsEmpty());
+    EXPECT_EQ(g_CurTime, 0u);
+    EXPECT_EQ(g_TotalTime, 60u);
+
+    desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_EOS);
+    EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::EndOfStream));
 }
 
 // ---- Events, time and seeking ----------------------------------------------------------------------------
@@ -421,7 +480,11 @@ TEST_F(SingleStream, AnEventMayDestroyWhileAMiddlewareCallOfTheHostWaitsForIt)
     };
     for (const auto& [name, hostCall] : hostCalls) {
         OpenAndPlay();
-        desktop::OnCall(name, [](const desktop::Call&) { desktop::AwaitEvents(); });
+        size_t openWhileCalled = 0; // the engine is closed only when the call has come back
+        desktop::OnCall(name, [&](const desktop::Call&) {
+            desktop::AwaitEvents();
+            openWhileCalled = desktop::OpenEngines();
+        });
         Race(
             [name = name] {
                 EXPECT_TRUE(EventuallyCalled(name));
@@ -430,6 +493,7 @@ TEST_F(SingleStream, AnEventMayDestroyWhileAMiddlewareCallOfTheHostWaitsForIt)
             },
             hostCall);
         desktop::OnCall(name, nullptr);
+        EXPECT_EQ(openWhileCalled, 1u) << name;
         EXPECT_EQ(desktop::Calls().back().name, "IKelPb_Ctrl_Terminate");
         EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::EndOfStream)) << name;
         EXPECT_EQ(desktop::OpenEngines(), 0u);
