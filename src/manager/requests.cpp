@@ -120,7 +120,6 @@ void zep_pimgr_stop(void* hPlugin)
     SendCommand(*stream, MakeCommand(STRM_COMMAND_STOP));
 }
 
-// Writing and counting are one step, so that the worker never meets a seek that is not counted.
 mgr_status_t zep_pimgr_seek(const PLUGIN_SEEK_T& request)
 {
     IBasePIStrm* stream = FindStream(request.hPlugin, STRM_COMMAND_SEEK);
@@ -129,11 +128,11 @@ mgr_status_t zep_pimgr_seek(const PLUGIN_SEEK_T& request)
     STRM_COMMAND_T command = MakeCommand(STRM_COMMAND_SEEK);
     command.tData.tSeek.dfSeconds = request.dfSeconds;
 
-    const KEL::RangeLock lock(stream->m_Mutex_Seek);
-    const bool written = SendCommand(*stream, command);
-    if (written)
-        ++stream->m_SeekCount;
-    LOG_CALL(kLog, "seek insert %s, seek count=%zu", written ? "sucessfully" : "fail", stream->m_SeekCount);
+    size_t queued = 0;
+    const bool written = stream->WriteSeek(command, queued);
+    if (!written)
+        LOG_CALL(kLog, "write command(%s) to pipe failed!", CommandName(STRM_COMMAND_SEEK));
+    LOG_CALL(kLog, "seek insert %s, seek count=%zu", written ? "sucessfully" : "fail", queued);
     return MGR_STATUS_QUEUED;
 }
 

@@ -8,20 +8,19 @@ namespace {
 
 using StreamTable = decltype(_PIMGR_T::tStreamMap);
 
-// Returns when every command written so far has been run, or at once when nobody could ever say so.
-void WaitForCurrentCommand(IBasePIStrm& stream, const char* name)
+// Returns when every command written so far has been run, or at once when nobody could ever say so. Answers
+// whether they have run.
+bool WaitForCurrentCommand(IBasePIStrm& stream, const char* name)
 {
     if (!stream.HasWorker())
-        return;
+        return false;
     LOG_CALL(kLog, "Wait until command(%s) finished!", name);
-    STRM_COMMAND_T sync = MakeCommand(STRM_COMMAND_SYNC);
-    const std::lock_guard lock(*stream.GetSemaphore());
-    stream.m_fgSynced = false;
-    if (!stream.WriteCommand(sync))
-        return LOG_ERROR(kLog, "write %s command failed!", name);
-    while (!stream.m_fgSynced)
-        stream.GetSemaphore()->wait();
+    if (!stream.AwaitCommandsSoFar()) {
+        LOG_ERROR(kLog, "write %s command failed!", name);
+        return false;
+    }
     LOG_CALL(kLog, "Command(%s) finished!", name);
+    return true;
 }
 
 void StopPIStrm(PIMGR_STREAM_T& stream)
@@ -84,23 +83,23 @@ void zep_pimgr_removeAllWIDStream(uint32_t windowId)
 } // namespace
 
 // The abort frees the command in progress, and the first barrier sees it out. Only then may STOP come: it
-// lifts the abort.
+// lifts the abort. Should the pipe lose that STOP, the abort ends with the tear-down, which has then left
+// the worker without a player: it must not reach the next medium's.
 void EndPlayback(PIMGR_STREAM_T& record)
 {
     IBasePIStrm& stream = *record.pPIStream;
-    stream.GetPIStrmPipe()->Reset();
+    stream.DropQueuedCommands();
     stream.AbortUntilStop();
     WaitForCurrentCommand(stream, "current");
 
     LOG_CALL(kLog, "plugin=%p call stop()", stream.GetPluginHandle());
     SendCommand(stream, MakeCommand(STRM_COMMAND_STOP));
     SendCommand(stream, MakeCommand(STRM_COMMAND_UNINIT));
-    WaitForCurrentCommand(stream, "STRM_COMMAND_UNINIT");
+    if (WaitForCurrentCommand(stream, "STRM_COMMAND_UNINIT"))
+        stream.LiftAbort();
 
     // What the dropped commands leave behind.
     stream.DropWriteEvents();
-    const KEL::RangeLock lock(stream.m_Mutex_Seek);
-    stream.m_SeekCount = 0;
 }
 
 void zep_pimgr_stop_others(void* hKept)

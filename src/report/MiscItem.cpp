@@ -17,7 +17,7 @@ MiscItem::MiscItem()
 
 void MiscItem::reset()
 {
-    m_fgEOSReached = m_fgInHlsState = m_fgErrorState = 0;
+    m_fgTrackItemSent = m_fgInHlsState = m_fgErrorState = 0;
     const std::lock_guard lock(m_recordMutex);
     m_i8LinkSpeedSum = 0;
     m_i4LinkSpeedCount = 0;

@@ -43,9 +43,10 @@ public:
     void incRebufferingsCount();
     void setLinkSpeed(int sample); // only positive samples count
 
-    // The playback ran to its end, where its record was sent.
-    void setEOSReached(unsigned char reached) { m_fgEOSReached = reached; }
-    unsigned char getEOSReached() const { return m_fgEOSReached; }
+    // The record goes out once per playback, whichever comes first, its end or its stop. Answers whether
+    // the caller is the first, and so sends it. A new playback clears the mark.
+    bool markTrackItemSent() { return m_fgTrackItemSent.exchange(1) == 0; }
+    void clearTrackItemSent() { m_fgTrackItemSent = 0; }
 
     // An HLS error report has written the exit code, which the error events then leave alone.
     void setInHlsState(unsigned char state) { m_fgInHlsState = state; }
@@ -77,7 +78,7 @@ private:
     static void* threadMain(void* instance);
     void threadLoop();
 
-    std::atomic<unsigned char> m_fgEOSReached {0};
+    std::atomic<unsigned char> m_fgTrackItemSent {0};
     std::atomic<unsigned char> m_fgInHlsState {0};
     std::atomic<unsigned char> m_fgErrorState {0};
 

@@ -35,9 +35,6 @@ CHuvPIStrm::~CHuvPIStrm()
 int CHuvPIStrm::Init(void* pInitParam)
 {
     LOG_TIMED(kLog, "Enter, this = %p", this);
-    if (m_pPlaybackBase)
-        UnInit(); // the pipe lost the manager's UNINIT
-
     // Only now has the stream that played before sent its statistics.
     MiscItem::getInstance()->reset();
     SetMediaType(STRM_ZEP_MEDIA_TYPE_DEFAULT);
@@ -66,9 +63,6 @@ int CHuvPIStrm::UnInit()
     IPlaybackBase* player = Player();
     if (!player)
         return -1;
-    if (State() != PISTRM_STATE_STOP)
-        Stop(); // the pipe lost the manager's STOP
-
     SetBackendCallback(nullptr, nullptr);
     MiscItem::getInstance()->threadDeinit();
     player->Uninit();

@@ -33,6 +33,7 @@ public:
     int Volume(double factor) override;
     int Abort() override;
     void AbortUntilStop() override;
+    void LiftAbort() override;
     void SetExitFlag(bool IsExit) override;
 
     // CHuvPIStrm_forwarding.cpp
@@ -75,7 +76,7 @@ private:
     void Dispatch(STRM_COMMAND_T& command);
     void RunOwnCommand(const STRM_COMMAND_T& command);
     void SeekIfLast(double seconds);
-    void WakeWaiter();
+    void EndWhatALostCommandLeft(STRM_COMMAND_TYPE_T finder);
 
     // Each answers the player, or logs why the operation cannot have it.
     IPlaybackBase* Player() const;
@@ -85,6 +86,8 @@ private:
     template<typename... Parameters, typename... Arguments>
     int Forward(void (IPlaybackBase::*operation)(Parameters...), Arguments... arguments);
     int Post(STRM_COMMAND_T command);
+
+    int StopPlayback(IPlaybackBase& player);
 
     PISTRM_STATE_T State() const { return m_eState; }
     void EnterState(PISTRM_STATE_T state);

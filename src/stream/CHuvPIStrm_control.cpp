@@ -21,7 +21,7 @@ int CHuvPIStrm::Play()
     statistics->setHlsRetryStatus(m_fgHlsRetryStatus);
     HandAttributesToStatistics();
     // Before the player starts: a short medium can end, and send its record, before Play has returned.
-    statistics->setEOSReached(0);
+    statistics->clearTrackItemSent();
 
     SetPIStrmActive(true);
     bool startPaused = false;
@@ -58,7 +58,7 @@ int CHuvPIStrm::Resume()
         LOG_ERROR(kLog, "Leave, this = %p,status is not paused, do nothing", this);
         return -1;
     }
-    MiscItem::getInstance()->setEOSReached(0);
+    MiscItem::getInstance()->clearTrackItemSent();
     player->Resume();
     LOG_CALL(kLog, "resume done");
     EnterState(PISTRM_STATE_PLAY);
@@ -70,10 +70,7 @@ int CHuvPIStrm::Resume()
 int CHuvPIStrm::Stop()
 {
     LOG_TIMED(kLog, "Enter, this = %p, status=%d", this, State());
-    {
-        const std::lock_guard lock(m_Mutex_Player);
-        m_fgAbortPending = false;
-    }
+    LiftAbort();
     IPlaybackBase* player = Player();
     if (!player)
         return -1;
@@ -84,13 +81,18 @@ int CHuvPIStrm::Stop()
         LOG_CALL(kLog, "Leave, this = %p, not uninit or stop, do nothing, state = %d", this, State());
         return -1;
     }
+    return StopPlayback(*player);
+}
 
+// The record goes out unless the end of the medium, or an earlier stop, has sent it.
+int CHuvPIStrm::StopPlayback(IPlaybackBase& player)
+{
     MiscItem* statistics = MiscItem::getInstance();
     statistics->threadClearPistrm();
-    player->Stop();
+    player.Stop();
     LOG_TIMED(kLog, "stop done");
     EnterState(PISTRM_STATE_STOP);
-    if (!statistics->getEOSReached()) {
+    if (statistics->markTrackItemSent()) {
         HandAttributesToStatistics();
         statistics->sendTrackItem();
     }
@@ -120,7 +122,7 @@ int CHuvPIStrm::TrickPlay(double rate)
         LogStatusError();
         return -1;
     }
-    MiscItem::getInstance()->setEOSReached(0);
+    MiscItem::getInstance()->clearTrackItemSent();
     player->SetPlaySpeed(&rate);
     LOG_CALL(kLog, "TrickPlay done");
     vPiMgr_NotifyPlaybackState(State());
@@ -159,6 +161,12 @@ void CHuvPIStrm::AbortUntilStop()
         m_fgAbortPending = true;
     }
     Abort();
+}
+
+void CHuvPIStrm::LiftAbort()
+{
+    const std::lock_guard lock(m_Mutex_Player);
+    m_fgAbortPending = false;
 }
 
 void CHuvPIStrm::SetExitFlag(bool IsExit)

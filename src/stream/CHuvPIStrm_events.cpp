@@ -143,11 +143,14 @@ void CHuvPIStrm::OnUnplayable(CHUV_NFY_TYPE_T code, _PLAYBACK_NTF_DATA_T* data)
 void CHuvPIStrm::OnPlayEnd(_PLAYBACK_NTF_DATA_T* data)
 {
     LOG_CALL(kLog, "status play end");
+    // A playback that was stopped, or has ended before, has sent its record: this end is not its exit.
     MiscItem* statistics = MiscItem::getInstance();
-    if (!statistics->getErrorState())
+    const bool sends = statistics->markTrackItemSent();
+    if (sends && !statistics->getErrorState())
         statistics->setExitCode(ZEP_TRACK_EXIT_PLAYED_TO_END);
-    statistics->setEOSReached(1);
     notify(CHUV_NFY_PLAY_END, data);
+    if (!sends)
+        return;
     HandAttributesToStatistics();
     statistics->sendTrackItem();
 }
@@ -167,11 +170,7 @@ void CHuvPIStrm::OnDrmError(_PLAYBACK_NTF_DATA_T* data)
 // While another seek is queued, the host has no use for the end of this one.
 void CHuvPIStrm::OnSeekDone(_PLAYBACK_NTF_DATA_T* data)
 {
-    size_t queued = 0;
-    {
-        const KEL::RangeLock lock(m_Mutex_Seek);
-        queued = m_SeekCount;
-    }
+    const size_t queued = QueuedSeeks();
     if (queued > 0)
         return LOG_CALL(
             kLog, "There is seek command in message queue and not exec notify event, seek count=%zu", queued);

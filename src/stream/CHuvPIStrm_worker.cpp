@@ -92,8 +92,14 @@ void CHuvPIStrm::Dispatch(STRM_COMMAND_T& command)
     auto& data = command.tData;
     switch (command.eMsgType) {
     case STRM_COMMAND_SET_DISPLAY_RECTANGE: SetDisplayRectangle(); break;
-    case STRM_COMMAND_INIT: Init(&data.tInitParam); break;
-    case STRM_COMMAND_UNINIT: UnInit(); break;
+    case STRM_COMMAND_INIT:
+        EndWhatALostCommandLeft(STRM_COMMAND_INIT);
+        Init(&data.tInitParam);
+        break;
+    case STRM_COMMAND_UNINIT:
+        EndWhatALostCommandLeft(STRM_COMMAND_UNINIT);
+        UnInit();
+        break;
     case STRM_COMMAND_PLAY: Play(); break;
     case STRM_COMMAND_PAUSE: Pause(); break;
     case STRM_COMMAND_SEEK: SeekIfLast(data.tSeek.dfSeconds); break;
@@ -112,15 +118,12 @@ void CHuvPIStrm::Dispatch(STRM_COMMAND_T& command)
     case STRM_COMMAND_SETCACHE: SetCache(data.tCache.fgCache); break;
     case STRM_COMMAND_SETVISIBLE: SetVisible(data.tVisible.fgVisible); break;
     case STRM_COMMAND_SETEXITFLAG: SetExitFlag(data.tExitFlag.fgExit); break;
-    case STRM_COMMAND_SYNC: WakeWaiter(); break;
+    case STRM_COMMAND_SYNC: AnswerSync(); break;
     case STRM_COMMAND_GET_COMPONENT:
     case STRM_COMMAND_CHANGE_TRACK:
     case STRM_COMMAND_GET_BITRATE:
     case STRM_COMMAND_MEMORYLOOP: RunOwnCommand(command); break;
-    case STRM_COMMAND_EXIT:
-        if (m_pPlaybackBase)
-            UnInit(); // the pipe lost the manager's UNINIT
-        break;
+    case STRM_COMMAND_EXIT: EndWhatALostCommandLeft(STRM_COMMAND_EXIT); break;
     default: LOG_ERROR(kLog, "not support IPC message");
     }
 }
@@ -147,23 +150,28 @@ void CHuvPIStrm::RunOwnCommand(const STRM_COMMAND_T& command)
 // Of a burst of seeks only the last one matters.
 void CHuvPIStrm::SeekIfLast(double seconds)
 {
-    size_t queued = 0;
-    {
-        const KEL::RangeLock lock(m_Mutex_Seek);
-        if (m_SeekCount > 0)
-            queued = --m_SeekCount;
-    }
+    const size_t queued = TakeQueuedSeek();
     if (queued > 0)
         return LOG_CALL(kLog, "needn't to seek, seek count=%zu", queued);
     LOG_CALL(kLog, "need to seek, seek count=%zu", queued);
     Seek(seconds);
 }
 
-void CHuvPIStrm::WakeWaiter()
+// A command of the manager's that the pipe lost (its write failed) leaves a player that was not stopped, or
+// not let go. The command that finds it ends the playback as STOP and UNINIT would have, in their order. That
+// stop is not the host's, and so leaves an abort in force: at INIT it may be that of a tear-down which has
+// just begun, and which the new player must not escape.
+void CHuvPIStrm::EndWhatALostCommandLeft(STRM_COMMAND_TYPE_T finder)
 {
-    {
-        const std::lock_guard lock(*GetSemaphore());
-        m_fgSynced = true;
+    IPlaybackBase* player = m_pPlaybackBase;
+    if (!player)
+        return;
+    if (State() != PISTRM_STATE_STOP) {
+        LOG_ERROR(kLog, "the pipe lost the manager's STOP, %s stops the playback", CommandName(finder));
+        StopPlayback(*player);
     }
-    GetSemaphore()->wakeOne();
+    if (finder != STRM_COMMAND_UNINIT) {
+        LOG_ERROR(kLog, "the pipe lost the manager's UNINIT, %s lets the player go", CommandName(finder));
+        UnInit();
+    }
 }

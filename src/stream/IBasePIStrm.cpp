@@ -3,6 +3,7 @@
 #include "support/exception_barrier.h"
 #include "support/log_components.h"
 #include "support/numbers.h"
+#include "support/range_lock.h"
 
 #include <algorithm>
 
@@ -229,4 +230,60 @@ void IBasePIStrm::DropWriteEvents()
     decltype(m_writeEvents) dropped; // their destructors are the host's, and run outside the lock
     const std::lock_guard lock(m_mutex);
     dropped.swap(m_writeEvents);
+}
+
+// ---- The tear-down and the seeks ------------------------------------------------------------------------
+
+// The count and the pipe change together, so that a SEEK which the worker reads meanwhile finds it right.
+void IBasePIStrm::DropQueuedCommands()
+{
+    const KEL::RangeLock lock(m_Mutex_Seek);
+    m_pipe.Reset();
+    m_SeekCount = 0;
+}
+
+// The lock is held from before the write until the wait, so the answer cannot come first.
+bool IBasePIStrm::AwaitCommandsSoFar()
+{
+    STRM_COMMAND_T sync = MakeCommand(STRM_COMMAND_SYNC);
+    const std::lock_guard lock(m_semaphore);
+    m_fgSynced = false;
+    if (!WriteCommand(sync))
+        return false;
+    while (!m_fgSynced)
+        m_semaphore.wait();
+    return true;
+}
+
+void IBasePIStrm::AnswerSync()
+{
+    {
+        const std::lock_guard lock(m_semaphore);
+        m_fgSynced = true;
+    }
+    m_semaphore.wakeOne();
+}
+
+bool IBasePIStrm::WriteSeek(STRM_COMMAND_T& command, size_t& queued)
+{
+    const KEL::RangeLock lock(m_Mutex_Seek);
+    const bool written = WriteCommand(command);
+    if (written)
+        ++m_SeekCount;
+    queued = m_SeekCount;
+    return written;
+}
+
+size_t IBasePIStrm::TakeQueuedSeek()
+{
+    const KEL::RangeLock lock(m_Mutex_Seek);
+    if (m_SeekCount > 0)
+        --m_SeekCount;
+    return m_SeekCount;
+}
+
+size_t IBasePIStrm::QueuedSeeks() const
+{
+    const KEL::RangeLock lock(m_Mutex_Seek);
+    return m_SeekCount;
 }

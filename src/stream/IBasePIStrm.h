@@ -79,9 +79,24 @@ public:
     virtual bool StopWork();
     virtual bool HasWorker() const { return false; }
 
-    // Host thread. An Abort that also reaches a player which the worker is only about to create. It stays in
-    // force until STOP has run.
+    // ---- The tear-down: host thread, under the manager lock
+    // -------------------------------------------------------------
+
+    // Forgets every command not yet read, and so the seeks that were queued.
+    void DropQueuedCommands();
+
+    // An Abort that also reaches a player which the worker is only about to create. It stays in force until
+    // the host's STOP has run, or, when the pipe lost that STOP, until LiftAbort at the end of the tear-down.
     virtual void AbortUntilStop() = 0;
+    virtual void LiftAbort() = 0;
+
+    // Returns when the worker has run every command written before. False, at once, when it could not be
+    // asked.
+    bool AwaitCommandsSoFar();
+
+    // Writing and counting are one step, so that the worker never meets a seek that is not counted. Answers
+    // whether the SEEK was written, and sets `queued` to the count.
+    bool WriteSeek(STRM_COMMAND_T& command, size_t& queued);
 
     // ---- Settings
     // ------------------------------------------------------------------------------------------ The manager
@@ -140,12 +155,11 @@ public:
     std::unique_ptr<UVAWriteDataEvent> TakeWriteEvent(const UVAWriteDataEvent* event); // empty if not kept
     void DropWriteEvents();
 
-    bool m_fgSynced = false; // under the semaphore: the worker has reached the waiter's SYNC
-
-    pthread_mutex_t m_Mutex_Seek = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-    size_t m_SeekCount = 0; // under m_Mutex_Seek: SEEK commands written and not yet read
-
 protected:
+    void AnswerSync();          // worker: the waiter's SYNC has come
+    size_t TakeQueuedSeek();    // worker: has read a SEEK; answers how many are queued behind it
+    size_t QueuedSeeks() const; // any thread
+
     const unsigned m_number; // in the names of the pipe and the worker
 
     int32_t m_iResWidth = 0;
@@ -177,7 +191,11 @@ private:
     std::atomic<bool> m_fgPIStrmActive {false};
 
     Semaphore m_semaphore;
+    bool m_fgSynced = false; // under the semaphore: the worker has reached the waiter's SYNC
     CZepIpc m_pipe;
+
+    mutable pthread_mutex_t m_Mutex_Seek = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+    size_t m_SeekCount = 0; // under m_Mutex_Seek: SEEK commands written and not yet read
 
     mutable std::mutex m_mutex; // guards what follows; innermost
     PLUGIN_RECT_T m_tPosition {};

@@ -298,9 +298,12 @@ TEST_F(Lifecycle, ATearDownSurvivesAPipeThatRefusesOneOfItsCommands)
         Element element;
         element.OpenAndPlay();
         element.AwaitWorker();
+        desktop::ForgetCalls();
         desktop::SetNextResult("CZepIpc::Write", false, refused);
         element.Destroy();
         EXPECT_EQ(desktop::OpenStreams(), 0u);
+        EXPECT_EQ(CallCount("CZepMessage::SendTrackItem"), 1u);
+        EXPECT_THAT(ReportedStates(), ElementsAre(2, 0));
     }
 }
 

@@ -167,6 +167,100 @@ TEST_F(Stream, ResumeContinuesOnlyAPausedStream)
     EXPECT_THAT(ArgumentsOf("vZep_NotifyPlayState"), ElementsAre(PISTRM_STATE_PLAY));
 }
 
+using Playback = ManagerTest;
+
+// Whatever comes first, the end or a stop, sends the playback's record, and nothing after it sends another
+// until a play, a resume or a change of rate begins a new playback.
+TEST_F(Playback, SendsOneRecordForEachPlaybackInEveryOrderOfItsEnds)
+{
+    struct Row {
+        std::string steps; // s stop, p pause, e end, r play, t rate, and a destroy after them
+        std::vector<int> exitCodes;
+    };
+    // Every order of up to three stops, pauses and ends: the first end before any stop counts as played to
+    // the end.
+    std::vector<Row> rows {{"", {0}}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string order = rows[i].steps;
+        for (const char step : {'s', 'p', 'e'}) {
+            const std::string longer = order + step;
+            if (longer.size() <= 3)
+                rows.push_back({longer, {longer.find('e') < longer.find('s') ? 1 : 0}});
+        }
+    }
+    rows.push_back({"srs", {0, 0}});
+    rows.push_back({"ere", {1, 1}});
+    rows.push_back({"ete", {1, 1}});
+    rows.push_back({"epr", {1, 1}});
+
+    // The stream middleware's three ends of a medium, in turn.
+    constexpr IKEL_STREAM_EVENT_T kEndEvents[] = {
+        IKEL_STREAM_EVENT_EOS, IKEL_STREAM_EVENT_BOS, IKEL_STREAM_EVENT_HTTP_AUTOPAUSE_BY_FINISHED};
+    size_t ends = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("steps \"" + row.steps + "\"");
+        Element element;
+        element.OpenAndPlay();
+        desktop::ForgetCalls();
+        for (const char step : row.steps) {
+            const PLUGIN_TRICKPLAY_T rate {&element, 2.0};
+            switch (step) {
+            case 's': vStrmMgr_Stop(&element); break;
+            case 'p': vStrmMgr_Pause(&element); break;
+            case 'r': vStrmMgr_Play(&element); break;
+            case 't': vStrmMgr_TrickPlay(&rate); break;
+            default:
+                ASSERT_TRUE(
+                    desktop::InjectStreamEvent(kEndEvents[ends++ % std::size(kEndEvents)]).has_value());
+            }
+            element.AwaitWorker();
+        }
+        element.Destroy();
+        std::vector<int> exitCodes;
+        for (const desktop::Call& call : desktop::Calls("CZepMessage::SendTrackItem"))
+            exitCodes.push_back(call.As<_ZEP_TRACK_ITEM_T>().exitCode);
+        EXPECT_EQ(exitCodes, row.exitCodes);
+    }
+}
+
+// The pipe loses the first medium's STOP and UNINIT, so the second medium's INIT ends that playback itself.
+// A tear-down's abort that lands meanwhile must reach the new player, or the tear-down waits for its open;
+// and without one the new medium plays.
+TEST_F(Playback, AnAbortOutlastsWhatALostCommandLeftBehind)
+{
+    for (const bool abortLands : {false, true}) {
+        SCOPED_TRACE(abortLands ? "an abort lands" : "no abort");
+        Element element;
+        element.OpenAndPlay();
+        IBasePIStrm& stream = *zep_pimgr_findstrm(&element)->pPIStream;
+        desktop::SetNextResult("CZepIpc::Write", false, 1); // the barrier's SYNC goes, the STOP does not
+        desktop::OnCall("CZepIpc::Write", [&](const desktop::Call& call) {
+            const STRM_COMMAND_TYPE_T code = call.As<STRM_COMMAND_T>().eMsgType;
+            if (code == STRM_COMMAND_STOP)
+                desktop::SetNextResult("CZepIpc::Write", false); // nor the UNINIT
+            // As if a tear-down began right after the worker took the INIT.
+            if (code == STRM_COMMAND_INIT && abortLands)
+                stream.AbortUntilStop();
+        });
+        desktop::SetCompletion(
+            "IKelStream_Open", abortLands ? desktop::Completion::Held : desktop::Completion::Later);
+        element.stream.pcUrl = "http://media.example/second";
+        vStrmMgr_NewStream(&element.stream);
+        desktop::OnCall("CZepIpc::Write", {});
+        element.AwaitWorker();
+        if (!abortLands) {
+            element.ForgetNotifications();
+            vStrmMgr_Play(&element);
+            EXPECT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAYAFTERBUFFERING));
+        }
+        EXPECT_EQ(CallCount("IKelStream_Close"), 1u);
+        desktop::SetCompletion("IKelStream_Open", desktop::Completion::Later);
+        element.Destroy();
+        desktop::ReleaseCompletions();
+        desktop::ForgetCalls();
+    }
+}
+
 TEST(StreamBase, GivesOutAsMuchOfItsUrlAsTheBufferHolds)
 {
     CHuvPIStrm stream;
