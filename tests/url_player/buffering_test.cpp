@@ -107,6 +107,14 @@ TEST_F(BufferControl, ASpeedChangeLeavesTheResumeToItWhileItHoldsTheMiddlewarePa
     EXPECT_EQ(Pass(20000), 'R');
 }
 
+TEST_F(BufferControl, AnAbortTurnsItOff)
+{
+    StartAt10Seconds();
+    player->Abort();
+    EXPECT_EQ(Pass(0), '-');
+    EXPECT_EQ(CallCount("IKelStream_Pause"), 0u);
+}
+
 TEST_F(BufferControl, HlsCanSuspendItAndTimesOutWhenThePositionStands)
 {
     StartAt10Seconds(PLAYBACK_TYPE_HLS);

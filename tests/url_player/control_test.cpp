@@ -61,6 +61,33 @@ TEST_F(PlayerControl, EachCommandActsOnlyInItsStates)
     }
 }
 
+TEST_F(PlayerControl, TheTelevisionHearsOfTheStateAskedForAlsoWhenTheOldOneStays)
+{
+    const std::function<void()> leave[] = {[&] { player->Abort(); }, [&] { player->Stop(); }};
+    for (const auto& away : leave) {
+        Start();
+        away();
+        const STRM_RGPB_STATE_TYPE_T kept = State();
+        Forget();
+        Inject(IKEL_STREAM_EVENT_BOS);
+        EXPECT_EQ(State(), kept);
+        EXPECT_THAT(ArgumentsOf("iKel_Set_Stream_Playstate"), ElementsAre(STRM_RGPB_STATE_END));
+    }
+}
+
+TEST_F(PlayerControl, OnlyAnHlsStopHidesTheSubtitles)
+{
+    for (const _PLAYBACK_TYPE_E type : kAllTypes) {
+        Open(type);
+        player->Stop(); // without a play, nothing to stop
+        Play();
+        player->Stop();
+        EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitleShowHide"),
+            type == PLAYBACK_TYPE_HLS ? Numbers {0} : Numbers {})
+            << type;
+    }
+}
+
 TEST_F(PlayerControl, OnlyTheFirstPlayWaitsForBufferingAndReadsTheTracks)
 {
     for (const auto completion : {desktop::Completion::Later, desktop::Completion::AtOnce}) {

@@ -56,6 +56,15 @@ TEST_F(PlayerEvents, MostAreHandedOnWithTheirValue)
     EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_PROGRAM_DATE_TIME).uData.pcProgramDateTime, date);
 }
 
+TEST_F(PlayerEvents, ACompletedPlayIsReported)
+{
+    desktop::SetCompletion("IKelStream_Play", desktop::Completion::AtOnce);
+    Start();
+    EXPECT_EQ(PlayDones(), 0u);
+    Inject(IKEL_STREAM_EVENT_PLAY_DONE);
+    EXPECT_EQ(PlayDones(), 1u);
+}
+
 TEST_F(PlayerEvents, NoEventIsHarmedByMissingData)
 {
     Start();

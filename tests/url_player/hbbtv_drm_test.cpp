@@ -2,6 +2,8 @@
 
 #include "common/captured_log.h"
 #include "common/waiting.h"
+#include "support/log.h"
+#include "url_player/player_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -13,7 +15,32 @@ constexpr char kKeyData[] = "top-secret";
 HBBTV_DRM_ENCRYPINFO_T g_state;
 int g_result;
 
-// The application has set up PlayReady with two keys, and a stream is open.
+// The application has set up PlayReady with two keys.
+void StartDrm()
+{
+    g_result = 0;
+    g_state = {KELDRM_TYPE_PLAYREADY, 77, HBBTV_DRM_SET_BY_APP, {}, {}, {}, 2};
+    for (uint32_t i = 0; i < HBBTV_DRM_MAX_KEYS; ++i) {
+        g_state.atKey[i].uiKeyLen = i ? 128 : 16;
+        g_state.atKeyData[i].u4KeyType = 1 + i % 2;
+        memcpy(g_state.atKeyData[i].au1KeyData, kKeyData, sizeof kKeyData);
+    }
+}
+
+// The DRM functions read the log mask once a process, and some tests look for their warnings. So the program
+// reads it before any test, with every message on.
+class EveryDrmMessage : public testing::Environment {
+    void SetUp() override
+    {
+        const CapturedLog everything;
+        _get_log_level();
+    }
+};
+
+[[maybe_unused]] testing::Environment* const g_everyDrmMessage =
+    testing::AddGlobalTestEnvironment(new EveryDrmMessage);
+
+// And a stream is open.
 class RunningDrm : public testing::Test {
 protected:
     RunningDrm()
@@ -24,19 +51,13 @@ protected:
 
     ~RunningDrm() override { IKelStream_Close(m_stream); }
 
-    static void StartDrm()
-    {
-        g_result = 0;
-        g_state = {KELDRM_TYPE_PLAYREADY, 77, HBBTV_DRM_SET_BY_APP, {}, {}, {}, 2};
-        for (uint32_t i = 0; i < HBBTV_DRM_MAX_KEYS; ++i) {
-            g_state.atKey[i].uiKeyLen = i ? 128 : 16;
-            g_state.atKeyData[i].u4KeyType = 1 + i % 2;
-            memcpy(g_state.atKeyData[i].au1KeyData, kKeyData, sizeof kKeyData);
-        }
-    }
-
     IKEL_STREAM_PARAM_T m_param {};
     IKEL_STREAM_HANDLE_T m_stream = IKEL_STREAM_NO_HANDLE;
+};
+
+class PlayerWithDrm : public PlayerTest {
+protected:
+    PlayerWithDrm() { StartDrm(); }
 };
 
 } // namespace
@@ -139,4 +160,18 @@ TEST_F(RunningDrm, TellsItsTypeWhileItRuns)
     EXPECT_EQ(type, KELDRM_TYPE_PLAYREADY);
     g_result = HBBTV_DRM_NOT_RUNNING;
     EXPECT_EQ(browser_drm_get_running_type(&type), -2);
+}
+
+TEST_F(PlayerWithDrm, OnlyTheFirstPlayOfAnOpenedStreamHandsOverTheKeys)
+{
+    for (const _PLAYBACK_TYPE_E type : kAllTypes) {
+        Open(type);
+        Play();
+        EXPECT_EQ(CallCount(kSetKeys), 1u) << type;
+        player->Stop();
+        Play();
+        player->Pause();
+        player->Resume();
+        EXPECT_EQ(CallCount(kSetKeys), 1u) << type;
+    }
 }

@@ -86,6 +86,13 @@ _PLAYBACK_NTF_DATA_T PlayerTest::Last(BROWSER_PLUGIN_EVENT_T event)
     return m_last[event];
 }
 
+size_t PlayerTest::PlayDones()
+{
+    desktop::AwaitEvents();
+    const std::lock_guard lock(m_mutex);
+    return m_playDones;
+}
+
 void PlayerTest::Forget()
 {
     TakeEvents();
@@ -113,7 +120,9 @@ int PlayerTest::OnEvent(BROWSER_PLUGIN_EVENT_T event, void* test, _PLAYBACK_NTF_
 {
     PlayerTest& self = *static_cast<PlayerTest*>(test);
     const std::lock_guard lock(self.m_mutex);
-    if (event != BROWSER_PLUGIN_EVENT_PLAY_DONE)
+    if (event == BROWSER_PLUGIN_EVENT_PLAY_DONE)
+        ++self.m_playDones;
+    else
         self.m_events.push_back(event);
     self.m_last[event] = *data;
 

@@ -51,6 +51,7 @@ protected:
     Events TakeEvents();
     // The record of the last event of a kind, taken or not.
     _PLAYBACK_NTF_DATA_T Last(BROWSER_PLUGIN_EVENT_T event);
+    size_t PlayDones(); // so far
     void Forget();
 
     // The announced tracks that have not been withdrawn, and their marks, such as "010".
@@ -67,6 +68,7 @@ private:
 
     std::mutex m_mutex;
     Events m_events;
+    size_t m_playDones = 0;
     std::map<BROWSER_PLUGIN_EVENT_T, _PLAYBACK_NTF_DATA_T> m_last;
     std::vector<std::unique_ptr<KelAVComponent>> m_announced;
     std::vector<KelAVComponent*> m_tracks;

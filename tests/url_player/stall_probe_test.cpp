@@ -139,10 +139,11 @@ TEST_F(StallProbe, ATricklingServerIsReportedAsBufferingAfterTheProbesTime)
     const std::function<void()> probe = StallOpen(m_server.Url("/5000"));
     const auto start = std::chrono::steady_clock::now();
     probe();
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PAUSEFORBUFFERING));
-    EXPECT_GE(took, kProbeLimit);
-    EXPECT_LT(took, kProbeLimit + 1s);
+    EXPECT_GE(took.count(), std::chrono::milliseconds(kProbeLimit).count());
+    EXPECT_LT(took.count(), std::chrono::milliseconds(kProbeLimit + 1s).count());
     GiveUpOpen();
 }
 
