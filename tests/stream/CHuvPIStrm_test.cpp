@@ -3,6 +3,7 @@
 
 #include "common/captured_log.h"
 #include "common/host.h"
+#include "common/page.h"
 #include "manager/manager.h"
 #include "support/numbers.h"
 
@@ -10,10 +11,28 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
+
+// The record as it would go out now.
+_ZEP_TRACK_ITEM_T SentRecord()
+{
+    MiscItem::getInstance()->sendTrackItem();
+    return desktop::Calls("CZepMessage::SendTrackItem").back().As<_ZEP_TRACK_ITEM_T>();
+}
+
+int ActiveState()
+{
+    int state = -1;
+    vStrmMgr_IsPlayback(&state);
+    return state;
+}
 
 class Stream : public ManagerTest {
 protected:
@@ -41,11 +60,7 @@ protected:
         return Report(event, &data);
     }
 
-    static int SentExitCode()
-    {
-        MiscItem::getInstance()->sendTrackItem();
-        return desktop::Calls("CZepMessage::SendTrackItem").back().As<_ZEP_TRACK_ITEM_T>().exitCode;
-    }
+    static int SentExitCode() { return SentRecord().exitCode; }
 
     Element m_element;
     PIMGR_STREAM_T m_record {};
@@ -113,6 +128,28 @@ TEST_F(Stream, AHostThatStopsTheMomentItHearsGetsOneCompleteRecord)
         const std::vector<desktop::Call> sent = desktop::Calls("CZepMessage::SendTrackItem");
         ASSERT_EQ(sent.size(), 1u) << event;
         EXPECT_EQ(sent[0].As<_ZEP_TRACK_ITEM_T>().exitCode, exitCode);
+    }
+}
+
+TEST_F(Stream, ASeekDoneReachesTheHostWithItsFirstPayloadByteCleared)
+{
+    _PLAYBACK_NTF_DATA_T data {};
+    memset(&data, 0xa5, sizeof data);
+    _PLAYBACK_NTF_DATA_T expected = data;
+    reinterpret_cast<unsigned char*>(&expected)[offsetof(_PLAYBACK_NTF_DATA_T, uData)] = 0;
+    Report(BROWSER_PLUGIN_EVENT_SEEK_DONE, &data);
+    const _PLAYBACK_NTF_DATA_T received = m_element.Received(CHUV_NFY_SEEK_DONE).at(0);
+    EXPECT_EQ(memcmp(&received, &expected, sizeof expected), 0);
+}
+
+TEST_F(Stream, ATimeUpdateCountsWholeSecondsPlayed)
+{
+    for (const auto& [ms, seconds] : {std::pair(999u, 0.0), std::pair(2999u, 2.0), std::pair(61000u, 61.0)}) {
+        _PLAYBACK_NTF_DATA_T data {};
+        data.uData.u8TimeMs = ms;
+        Report(BROWSER_PLUGIN_EVENT_TIME_UPDATE, &data);
+        EXPECT_EQ(SentRecord().playbackDuration, seconds) << ms << " ms";
+        EXPECT_EQ(m_element.Received(CHUV_NFY_TIME_UPDATE).back().uData.u8TimeMs, ms);
     }
 }
 
@@ -258,6 +295,114 @@ TEST_F(Playback, AnAbortOutlastsWhatALostCommandLeftBehind)
         element.Destroy();
         desktop::ReleaseCompletions();
         desktop::ForgetCalls();
+    }
+}
+
+// A first stream starts paused, unless it is fed by the page, which places and shows its video itself.
+TEST_F(Playback, OnlyAUrlStreamIsPreparedForTheScreenWhenItOpens)
+{
+    for (const bool fed : {false, true}) {
+        SCOPED_TRACE(fed ? "fed" : "URL");
+        std::optional<Page> page;
+        Element element(fed ? PLAYBACK_TYPE_MSE : PLAYBACK_TYPE_COMMON);
+        if (fed) {
+            page.emplace(std::vector<PageSource> {},
+                [](UVAWriteDataEvent* event, WRITE_DATA_STATUS_T) { delete event; });
+            element.stream.fgAppMaster = true;
+            element.stream.ptPlaybackParam = page->Param();
+            element.stream.pvHostClient = &*page;
+        }
+        const CapturedLog log;
+        element.Open();
+        element.AwaitWorker();
+        for (const char* line : {"Call crg:SetDisplayRectangle,0,0,w:1280,h:720",
+                 "before Pause Play,mute Screen", "call crg:play(startpause)"})
+            EXPECT_EQ(log.Contains(line), !fed) << line;
+        EXPECT_EQ(ActiveState(), fed ? PISTRM_STATE_UNINIT : PISTRM_STATE_INITED);
+        EXPECT_EQ(desktop::GetTelevision().videoVisible, fed);
+        element.Destroy();
+    }
+}
+
+// The stream manager's certificate authority reaches the middleware as the root certificate, and a plain HTTP
+// stream's record too, in those fields that it has.
+TEST_F(Playback, AnHttpStreamBorrowsTheCertificateAuthority)
+{
+    const struct {
+        const char* file;
+        const char* path;
+    } cases[] = {{"/ca/file.pem", nullptr}, {nullptr, "/ca/path"}, {"/ca/file.pem", "/ca/path"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.file ? c.file : "-") << " " << (c.path ? c.path : "-"));
+        ZEP_STRM_MGR_INIT_T init = DefaultInit();
+        init.pcCAFile = c.file;
+        init.pcCAPath = c.path;
+        Restart(init);
+        Element element;
+        constexpr const char* kUntouched = "untouched";
+        element.param.uProtocolParam.tHTTPParam.CaFile = kUntouched;
+        element.param.uProtocolParam.tHTTPParam.CaPath = kUntouched;
+        desktop::ForgetCalls();
+        element.Open();
+        element.AwaitWorker();
+        const auto& http = element.param.uProtocolParam.tHTTPParam;
+        EXPECT_STREQ(http.CaFile, c.file ? c.file : kUntouched);
+        EXPECT_STREQ(http.CaPath, c.path ? c.path : kUntouched);
+        EXPECT_NE(http.CaFile, c.file); // the manager's copy
+        const auto opened = desktop::Calls("IKelStream_Open").at(0).As<IKEL_STREAM_PARAM_T>();
+        EXPECT_STREQ(opened.tCAInfo.pu1RootCert, c.file ? c.file : c.path);
+        element.Destroy();
+    }
+}
+
+// Each stream's pipe and worker carry its number, counted from 1 in a process: so a process of its own.
+TEST(StreamNumbersDeathTest, CountFromOneInTheOrderOfCreation)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto createTwo = [] {
+        desktop::SetRecording(true); // a death test's process hears of no test's start
+        const ZEP_STRM_MGR_INIT_T init = DefaultInit();
+        vStrmMgr_Init(&init);
+        Element first, second;
+        vStrmMgr_NewPlugin(&first.plugin);
+        vStrmMgr_NewPlugin(&second.plugin);
+        std::vector<std::string> pipes;
+        for (const desktop::Call& call : desktop::Calls("CZepIpc::CZepIpc"))
+            pipes.push_back(call.text);
+        std::multiset<std::string> workers;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            getline(std::ifstream(task.path() / "comm"), name);
+            if (name.rfind("CHXThread_", 0) == 0)
+                workers.insert(name);
+        }
+        const bool numbered = pipes == std::vector<std::string> {"/tmp/IBasePIStrm_1", "/tmp/IBasePIStrm_2"}
+            && workers == std::multiset<std::string> {"CHXThread_#1", "CHXThread_#2"};
+        for (const std::string& pipe : pipes)
+            fprintf(stderr, "pipe %s\n", pipe.c_str());
+        for (const std::string& worker : workers)
+            fprintf(stderr, "worker %s\n", worker.c_str());
+        _exit(numbered ? 0 : 1);
+    };
+    EXPECT_EXIT(createTwo(), testing::ExitedWithCode(0), "");
+}
+
+// What the player answers, or 0 when there is none.
+TEST_F(Playback, TheBitrateCommandStoresWhatThePlayerAnswers)
+{
+    for (const bool hasPlayer : {true, false}) {
+        SCOPED_TRACE(hasPlayer ? "a player" : "no player");
+        desktop::Medium medium;
+        medium.bitrate = 4000;
+        desktop::SetMedium(medium);
+        Element element(hasPlayer ? PLAYBACK_TYPE_DASH : static_cast<_PLAYBACK_TYPE_E>(5));
+        element.Open();
+        element.AwaitWorker();
+        MiscItem::getInstance()->setContentBitrate(77);
+        SendCommand(*zep_pimgr_findstrm(&element)->pPIStream, MakeCommand(STRM_COMMAND_GET_BITRATE));
+        element.AwaitWorker();
+        EXPECT_EQ(SentRecord().contentBitrate, hasPlayer ? 4000 : 0);
+        element.Destroy();
     }
 }
 
