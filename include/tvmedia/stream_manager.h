@@ -64,7 +64,10 @@ TVMEDIA_API mgr_status_t vStrmMgr_Pause(void* hPlugin);
 // Of several queued seeks only the last runs. A stopped stream drops it: nothing answers or cancels.
 TVMEDIA_API mgr_status_t vStrmMgr_Seek(const PLUGIN_SEEK_T* seek);
 
-// Cuts short an open, play or seek that is waiting for the middleware. The stream can be played again.
+// Stops the stream, which can be played again. It cuts short an open, play or seek that is waiting for the
+// middleware, but for two that it waits for instead: an open whose player is still being made, and a play
+// queued on a stopped stream (which reads as stopped until that play has run). Only a tear-down always cuts
+// short.
 TVMEDIA_API void vStrmMgr_Stop(void* hPlugin);
 
 TVMEDIA_API void vStrmMgr_Volume(const PLUGIN_VOLUME_T* volume);

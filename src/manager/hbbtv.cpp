@@ -2,6 +2,7 @@
 // back when no stream has followed the last one within three seconds.
 #include "manager/manager.h"
 
+#include "support/exception_barrier.h"
 #include "support/never_destroyed.h"
 #include "support/numbers.h"
 #include "support/one_shot_timer.h"
@@ -9,6 +10,9 @@
 #include <tvplatform/hbbtv.h>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -19,19 +23,28 @@ constexpr int kRequestBudgetUs = 6000;
 constexpr int kRequestIntervalUs = 400;
 constexpr std::chrono::seconds kStopStreamingDelay {3};
 
-// Held across the calls that take and give back the resource, so that an expiry and a new stream's request
-// come one after the other. Arming does not take it, so that a tear-down never waits for a give-back.
-std::mutex g_arbitrationMutex;
-bool gGetAbitrator = false; // the resource is ours
+// A new stream's request for the resource, or an expiry's give-back.
+struct Errand {
+    bool fgGiveBack;
+    uint32_t windowId; // of a request
+};
+
+// The television hears of the resource from one thread at a time, and in the order of the errands, so that a
+// request never overtakes a give-back. No lock is held while it is called: a give-back may wait for the
+// release callback, which takes the manager lock. Whoever finds the television being told leaves the errand
+// to the thread that tells it, and waits for nothing.
+std::mutex g_mutex; // innermost
+bool g_fgTelling = false;
+NeverDestroyed<std::deque<Errand>> g_errands; // left for the thread that is telling
+bool gGetAbitrator = false;                   // the resource is ours; only the telling thread uses it
 
 // An expiry that has begun cannot be stopped, so each carries the number of its arming and does nothing
 // unless that is still the current one.
-std::mutex g_timerMutex; // innermost
 NeverDestroyed<OneShotTimer> g_timer;
 unsigned gHbbtvTimerId = 0; // 0 when no timer is pending
 unsigned g_lastTimerId = 0;
 
-// With g_timerMutex held.
+// With g_mutex held.
 void HbbTVStopStreamTimerUninit()
 {
     LOG_TIMED(kLog, "Enter,gHbbtvTimerId = %zu", size_t {gHbbtvTimerId});
@@ -39,25 +52,6 @@ void HbbTVStopStreamTimerUninit()
         LOG_TIMED(kLog, "timer_delete gHbbtvTimerId:%d, return %d", static_cast<int>(gHbbtvTimerId), *result);
     gHbbtvTimerId = 0;
     LOG_CALL(kLog, "Leave");
-}
-
-void hbbtv_timer_handler(sigval value)
-{
-    const std::lock_guard arbitration(g_arbitrationMutex);
-    {
-        const std::lock_guard lock(g_timerMutex);
-        if (static_cast<unsigned>(value.sival_int) != gHbbtvTimerId)
-            return;
-        HbbTVStopStreamTimerUninit();
-    }
-    if (gGetAbitrator) {
-        LOG_TIMED(kLog, "c_browser_hbbtv_res_put start");
-        const int result = c_browser_hbbtv_res_put(kVideoResource, kResourceIndex);
-        gGetAbitrator = false;
-        LOG_CALL(kLog, "c_browser_hbbtv_res_put return %d", result);
-    }
-    c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_STOP_STREAMING, 0, 0);
-    LOG_TIMED(kLog, "BROWSER_HBBTV_MSG_STOP_STREAMING");
 }
 
 bool RequestResource(uint32_t windowId)
@@ -74,16 +68,9 @@ bool RequestResource(uint32_t windowId)
     return false;
 }
 
-} // namespace
-
 // A stream that is not granted the resource opens all the same.
-void AcquireHbbtvResource(uint32_t windowId)
+void StartStreaming(uint32_t windowId)
 {
-    const std::lock_guard arbitration(g_arbitrationMutex);
-    {
-        const std::lock_guard lock(g_timerMutex);
-        HbbTVStopStreamTimerUninit();
-    }
     if (RequestResource(windowId)) {
         gGetAbitrator = true;
         LOG_CALL(kLog, "gGetAbitrator = %d", gGetAbitrator);
@@ -92,18 +79,79 @@ void AcquireHbbtvResource(uint32_t windowId)
     c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_START_STREAMING, 0, 0);
 }
 
-// Replaces a timer that is still pending.
+void StopStreaming()
+{
+    if (gGetAbitrator) {
+        LOG_TIMED(kLog, "c_browser_hbbtv_res_put start");
+        const int result = c_browser_hbbtv_res_put(kVideoResource, kResourceIndex);
+        gGetAbitrator = false;
+        LOG_CALL(kLog, "c_browser_hbbtv_res_put return %d", result);
+    }
+    c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_STOP_STREAMING, 0, 0);
+    LOG_TIMED(kLog, "BROWSER_HBBTV_MSG_STOP_STREAMING");
+}
+
+// With g_mutex held by `lock`, which it lets go of while it calls the television.
+void Tell(std::unique_lock<std::mutex>& lock, Errand errand)
+{
+    if (g_fgTelling) {
+        LOG_CALL(kLog, "the television is being told of the resource: %s left for after that",
+            errand.fgGiveBack ? "the give-back" : "the request");
+        g_errands->push_back(errand);
+        return;
+    }
+    g_fgTelling = true;
+    for (;;) {
+        lock.unlock();
+        errand.fgGiveBack ? StopStreaming() : StartStreaming(errand.windowId);
+        lock.lock();
+        if (g_errands->empty())
+            break;
+        errand = g_errands->front();
+        g_errands->pop_front();
+    }
+    g_fgTelling = false;
+}
+
+void hbbtv_timer_handler(sigval value)
+{
+    CatchAll([&] {
+        std::unique_lock lock(g_mutex);
+        if (static_cast<unsigned>(value.sival_int) != gHbbtvTimerId)
+            return;
+        HbbTVStopStreamTimerUninit();
+        Tell(lock, {true, 0});
+    });
+}
+
+} // namespace
+
+// A give-back that has not begun is cancelled as the timer is.
+void AcquireHbbtvResource(uint32_t windowId)
+{
+    std::unique_lock lock(g_mutex);
+    HbbTVStopStreamTimerUninit();
+    std::deque<Errand>& errands = *g_errands;
+    errands.erase(std::remove_if(
+                      errands.begin(), errands.end(), [](const Errand& errand) { return errand.fgGiveBack; }),
+        errands.end());
+    Tell(lock, {false, windowId});
+}
+
+// A timer that is still pending is replaced, unless the new one cannot be made and armed.
 void HbbTVStopStreamTimerInit()
 {
-    const std::lock_guard lock(g_timerMutex);
+    const std::lock_guard lock(g_mutex);
     const unsigned id = ++g_lastTimerId;
     const int created = g_timer->Create(hbbtv_timer_handler, id);
-    gHbbtvTimerId = created == 0 ? id : 0;
-    LOG_TIMED(kLog, "timer_create gHbbtvTimerId:%d, return %d", static_cast<int>(gHbbtvTimerId), created);
+    LOG_TIMED(
+        kLog, "timer_create gHbbtvTimerId:%d, return %d", static_cast<int>(created == 0 ? id : 0), created);
     if (created != 0)
         return LOG_ERROR(kLog, "timer_create failed!");
     const int armed = g_timer->Arm(kStopStreamingDelay);
     LOG_TIMED(kLog, "Leave, timer_settime return %d", armed);
+    if (armed == 0)
+        gHbbtvTimerId = id;
 }
 
 int _hbbtv_res_client_cb_fct(void* windowId)

@@ -2,6 +2,18 @@
 
 #include <utility>
 
+namespace {
+
+std::optional<int> DeleteTimer(std::optional<timer_t>& id)
+{
+    if (!id)
+        return std::nullopt;
+    return timer_delete(*std::exchange(id, std::nullopt));
+}
+
+} // namespace
+
+// One that was created and never armed is of no use to anybody.
 int OneShotTimer::Create(Handler handler, unsigned number)
 {
     sigevent event {};
@@ -11,11 +23,11 @@ int OneShotTimer::Create(Handler handler, unsigned number)
     event.sigev_value.sival_int = static_cast<int>(number);
 
     const std::lock_guard lock(m_mutex);
-    DeleteLocked();
+    DeleteTimer(m_created);
     timer_t id {};
     const int result = timer_create(CLOCK_REALTIME, &event, &id);
     if (result == 0)
-        m_id = id;
+        m_created = id;
     return result;
 }
 
@@ -25,18 +37,22 @@ int OneShotTimer::Arm(std::chrono::seconds delay)
     expiry.it_value.tv_sec = static_cast<time_t>(delay.count());
 
     const std::lock_guard lock(m_mutex);
-    return m_id ? timer_settime(*m_id, 0, &expiry, nullptr) : -1;
+    if (!m_created)
+        return -1;
+    const int result = timer_settime(*m_created, 0, &expiry, nullptr);
+    if (result != 0) {
+        DeleteTimer(m_created);
+        return result;
+    }
+    DeleteTimer(m_id);
+    m_id = std::exchange(m_created, std::nullopt);
+    return 0;
 }
 
 std::optional<int> OneShotTimer::Delete()
 {
     const std::lock_guard lock(m_mutex);
-    return DeleteLocked();
-}
-
-std::optional<int> OneShotTimer::DeleteLocked()
-{
-    if (!m_id)
-        return std::nullopt;
-    return timer_delete(*std::exchange(m_id, std::nullopt));
+    const std::optional<int> created = DeleteTimer(m_created);
+    const std::optional<int> armed = DeleteTimer(m_id);
+    return armed ? armed : created;
 }

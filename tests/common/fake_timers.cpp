@@ -17,6 +17,7 @@ std::mutex g_mutex;
 auto& g_timers = *new std::map<timer_t, Timer>;
 uintptr_t g_lastId = 0;
 bool g_failNextCreate = false;
+bool g_failNextArm = false;
 
 } // namespace
 
@@ -44,6 +45,12 @@ void fake_timers::FailNextCreate()
     g_failNextCreate = true;
 }
 
+void fake_timers::FailNextArm()
+{
+    const std::lock_guard lock(g_mutex);
+    g_failNextArm = true;
+}
+
 #pragma GCC visibility push(default)
 extern "C" {
 
@@ -60,6 +67,8 @@ int timer_create(clockid_t, sigevent* event, timer_t* id) noexcept
 int timer_settime(timer_t id, int, const itimerspec* expiry, itimerspec*) noexcept
 {
     const std::lock_guard lock(g_mutex);
+    if (std::exchange(g_failNextArm, false))
+        return -1;
     g_timers.at(id).delay = expiry->it_value.tv_sec;
     return 0;
 }

@@ -15,5 +15,6 @@ size_t Existing();
 std::function<void()> Expire(std::chrono::seconds delay);
 
 void FailNextCreate();
+void FailNextArm();
 
 } // namespace fake_timers

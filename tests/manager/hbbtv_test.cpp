@@ -1,3 +1,4 @@
+#include "common/captured_log.h"
 #include "common/fake_timers.h"
 #include "common/host.h"
 
@@ -94,7 +95,7 @@ TEST_F(Hbbtv, AnExpiryThatWasCancelledOrReplacedMeanwhileDoesNothing)
     EXPECT_EQ(CallCount("c_browser_hbbtv_res_put"), 1u);
 }
 
-TEST_F(Hbbtv, ANewStreamAsksOnlyAfterAnExpiryInProgressHasGivenBack)
+TEST_F(Hbbtv, ANewStreamAsksOnlyAfterAnExpiryInProgressHasGivenBackAndDoesNotWaitForIt)
 {
     Element element;
     element.Open();
@@ -103,12 +104,121 @@ TEST_F(Hbbtv, ANewStreamAsksOnlyAfterAnExpiryInProgressHasGivenBack)
     auto expired = std::async(std::launch::async, fake_timers::Expire(3s));
     ASSERT_TRUE(giveBack.EventuallyReached());
 
-    const auto opened = std::async(std::launch::async, [&] { element.Open(); });
-    EXPECT_EQ(opened.wait_for(200ms), std::future_status::timeout);
+    auto opened = std::async(std::launch::async, [&] { element.Open(); });
+    ASSERT_EQ(opened.wait_for(kDeadline), std::future_status::ready)
+        << "the new stream waits for the give-back";
+    EXPECT_EQ(CallCount("c_browser_hbbtv_res_get"), 1u) << "asked while the resource was being given back";
     giveBack.Open();
-    opened.wait();
+    expired.wait();
     EXPECT_THAT(Statuses(), ElementsAre(kStart, kStop, kStart));
     EXPECT_TRUE(desktop::TakeVideoResourceBack()) << "the new stream's grant was given back";
+}
+
+// The television gives the resource back by taking it from the window, through the release callback on a
+// thread of its own, and waits for that. Meanwhile a page opens a stream in another window.
+TEST_F(Hbbtv, AGiveBackThatWaitsForTheReleaseCallbackHoldsNothingUp)
+{
+    struct State {
+        std::atomic<bool> givingBack {false};
+        std::atomic<bool> opening {false}; // the new stream holds the manager lock
+        std::atomic<bool> released {false};
+        std::future<bool> release;
+    };
+    Element earlier, opening;
+    opening.plugin.u4WindowId = opening.stream.u4WindowId = Element::kWindow + 1;
+    earlier.Open();
+    earlier.Destroy();
+
+    const auto state = std::make_shared<State>();
+    desktop::OnCall("CZepIpc::CZepIpc", [state](const desktop::Call&) { state->opening = true; });
+    desktop::OnCall("c_browser_hbbtv_res_put", [state](const desktop::Call&) {
+        if (state->givingBack.exchange(true))
+            return;
+        (void)Eventually([&] { return state->opening.load(); });
+        state->release = std::async(std::launch::async, desktop::TakeVideoResourceBack);
+        state->released = state->release.wait_for(kDeadline) == std::future_status::ready;
+    });
+
+    auto expired = std::async(std::launch::async, fake_timers::Expire(3s));
+    ASSERT_TRUE(Eventually([&] { return state->givingBack.load(); }));
+    auto opened = std::async(std::launch::async, [&] { opening.Open(); });
+
+    ASSERT_EQ(expired.wait_for(2 * kDeadline), std::future_status::ready);
+    EXPECT_TRUE(state->released)
+        << "the release callback is stuck behind a new stream that waits for the give-back";
+    ASSERT_EQ(opened.wait_for(kDeadline), std::future_status::ready);
+    state->release.wait();
+    EXPECT_THAT(Statuses(), ElementsAre(kStart, kStop, kStart));
+    EXPECT_TRUE(desktop::TakeVideoResourceBack()) << "the new stream's grant was given back";
+    EXPECT_EQ(vStrmMgr_Pause(&opening), MGR_STATUS_NOT_FOUND);
+}
+
+// Arming again while a timer is pending: a plug-in created and destroyed in the window with no stream
+// between.
+TEST_F(Hbbtv, AFailedCreationOrArmingKeepsThePendingTimer)
+{
+    for (const auto failNext : {fake_timers::FailNextCreate, fake_timers::FailNextArm}) {
+        SCOPED_TRACE(failNext == fake_timers::FailNextCreate ? "creation" : "arming");
+        desktop::ForgetCalls();
+        Element element;
+        element.Open();
+        element.Destroy();
+        vStrmMgr_NewPlugin(&element.plugin);
+        failNext();
+        element.Destroy();
+
+        const auto expiry = fake_timers::Expire(3s);
+        ASSERT_TRUE(expiry) << "no timer is pending";
+        expiry();
+        EXPECT_EQ(CallCount("c_browser_hbbtv_res_put"), 1u);
+        EXPECT_THAT(Statuses(), ElementsAre(kStart, kStop));
+        EXPECT_EQ(fake_timers::Existing(), 0u);
+    }
+}
+
+TEST_F(Hbbtv, APendingTimerOutlivesAStreamOpenedOutsideAnHbbtvWindow)
+{
+    Element hbbtv, other;
+    hbbtv.Open();
+    hbbtv.Destroy();
+    desktop::ChangeTelevision([](desktop::Television& television) { television.hbbtvWindow = false; });
+    other.OpenAndPlay();
+
+    const auto expiry = fake_timers::Expire(3s);
+    ASSERT_TRUE(expiry) << "the stream cancelled the timer";
+    expiry();
+    EXPECT_EQ(CallCount("c_browser_hbbtv_res_put"), 1u);
+    EXPECT_THAT(Statuses(), ElementsAre(kStart, kStop));
+}
+
+// The television must not call back from inside the request; a release that it sends meanwhile from another
+// thread tears the window down once the new stream's request has returned.
+TEST_F(Hbbtv, AReleaseDuringANewStreamsRequestWaitsUntilTheRequestHasReturned)
+{
+    Element earlier, opening;
+    earlier.Open(); // the television has the release callback from here on
+    CallGate request("c_browser_hbbtv_res_get");
+    auto opened = std::async(std::launch::async, [&] { opening.Open(); });
+    ASSERT_TRUE(request.EventuallyReached());
+    const CapturedLog log;
+    auto released = std::async(std::launch::async, desktop::TakeVideoResourceBack);
+    ASSERT_TRUE(Eventually([&] { return log.Contains("[vStrmPiMgr_StopStreamByWinID]"); }));
+    request.Open();
+
+    ASSERT_EQ(opened.wait_for(kDeadline), std::future_status::ready);
+    ASSERT_EQ(released.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_TRUE(released.get());
+    EXPECT_EQ(vStrmMgr_Pause(&opening), MGR_STATUS_NOT_FOUND);
+    EXPECT_THAT(Statuses(), ElementsAre(kStart, kStart));
+
+    // The new stream's tear-down began with its pipe's reset, after the start of its streaming was announced.
+    const std::vector<desktop::Call> calls = desktop::Calls();
+    const auto last = [&](const std::string& name) {
+        const auto found = std::find_if(
+            calls.rbegin(), calls.rend(), [&](const desktop::Call& call) { return call.name == name; });
+        return calls.rend() - found;
+    };
+    EXPECT_GT(last("CZepIpc::Reset"), last("c_browser_hbbtv_3rd_status"));
 }
 
 TEST_F(Hbbtv, TheTelevisionTakesTheResourceBackFromOneWindowOnly)

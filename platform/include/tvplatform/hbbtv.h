@@ -47,10 +47,11 @@ using BROWSER_HBBTV_CONFIG_CALLBACK_T = int (*)(
 
 extern "C" {
 
-// 0 means granted. None of the three may wait for a callback: that may itself be waiting for a new stream's
-// request, which waits for these.
+// 0 means granted. A new stream asks with the manager lock held, which the release callback takes: so this
+// call must not wait for a release callback, nor make one on its own thread.
 TVPLATFORM_API int c_browser_hbbtv_res_get(
     int resource, int index, int priority, BROWSER_HBBTV_RES_CALLBACK_T onRelease, void* windowId);
+// May take the resource back through the release callback, and wait for that: no lock of the library is held.
 TVPLATFORM_API int c_browser_hbbtv_res_put(int resource, int index);
 TVPLATFORM_API int c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_T status, int data1, int data2);
 
