@@ -17,11 +17,11 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kHostMovesInRound = 150;
 constexpr unsigned kHangSeconds = 30;
 
-enum Role : unsigned { kMiddleware = kHosts, kGlue, kTimers, kMain, kRoles };
+enum Role : unsigned { kSingleHost = kHosts, kMiddleware, kGlue, kTimers, kMain, kRoles };
 
 // The watchdog reads them while the process exits.
-auto* const g_actors = new Actor[kRoles] {
-    {"host 0"}, {"host 1"}, {"host 2"}, {"middleware"}, {"HbbTV glue"}, {"timers"}, {"main"}};
+auto* const g_actors = new Actor[kRoles] {{"host 0"}, {"host 1"}, {"host 2"}, {"single-stream host"},
+    {"middleware"}, {"HbbTV glue"}, {"timers"}, {"main"}};
 
 unsigned g_seed;
 Relaxed<unsigned> g_round;
@@ -85,6 +85,18 @@ void ActAsHost(unsigned index, unsigned patience)
     g_actors[index].Make(kDestroyElement);
 }
 
+// The single-stream backend serves one host thread.
+void ActAsSingleHost()
+{
+    Reseed(kSingleHost);
+    for (unsigned moves = 0; moves < kHostMovesInRound; ++moves) {
+        g_actors[kSingleHost].Make(NextSingleHostMove());
+        g_hostMoves.Increment();
+        Dawdle();
+    }
+    g_actors[kSingleHost].Make(kEndSingleStream);
+}
+
 void RunThreads()
 {
     g_hostsDone.Set(false);
@@ -95,8 +107,10 @@ void RunThreads()
     std::vector<std::thread> hosts(1 + Below(kHosts));
     for (unsigned index = 0; index < hosts.size(); ++index)
         hosts[index] = std::thread(ActAsHost, index, patience);
+    std::thread singleHost(ActAsSingleHost);
     for (std::thread& thread : hosts)
         thread.join();
+    singleHost.join();
     g_hostsDone.Set(true);
     for (std::thread& thread : platform)
         thread.join();
@@ -116,9 +130,13 @@ void PlayRound()
 void PrintCounts()
 {
     std::map<std::string, uint64_t> counts = HostObservations();
+    counts.merge(SingleHostObservations());
     for (unsigned role = 0; role < kMain; ++role) {
+        const char* kind = role < kHosts ? "host: "
+            : role == kSingleHost        ? "single-stream host: "
+                                         : "platform: ";
         for (const auto& [name, count] : g_actors[role].counts)
-            counts[(role < kHosts ? "host: " : "platform: ") + name] += count;
+            counts[kind + name] += count;
     }
     for (const auto& [name, count] : counts)
         dprintf(STDOUT_FILENO, "%10llu  %s\n", static_cast<unsigned long long>(count), name.c_str());

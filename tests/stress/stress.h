@@ -23,6 +23,7 @@ public:
     operator Value() const { return m_value.load(std::memory_order_relaxed); }
     void Set(Value value) { m_value.store(value, std::memory_order_relaxed); }
     void Increment() { m_value.fetch_add(1, std::memory_order_relaxed); }
+    Value Exchange(Value value) { return m_value.exchange(value, std::memory_order_relaxed); }
 
 private:
     std::atomic<Value> m_value;
@@ -93,6 +94,13 @@ const Move& NextHostMove(unsigned patience);
 extern const Move kStartManager, kDestroyElement, kEndManager;
 
 std::map<std::string, uint64_t> HostObservations();
+
+// ---- single.cpp: the host of the single-stream backend --------------------------------------------------
+
+const Move& NextSingleHostMove();
+extern const Move kEndSingleStream; // destroys the stream and forgets its clients
+
+std::map<std::string, uint64_t> SingleHostObservations();
 
 // ---- television.cpp: the platform ------------------------------------------------------------------------
 

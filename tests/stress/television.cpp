@@ -27,12 +27,15 @@ const std::initializer_list<const char*> kFallibleCalls {"IKelStream_Open", "IKe
     "IKelStream_TimeSeek", "IKelStream_Pause", "IKelStream_Stop", "IKelStream_SetSpeed",
     "IKelStream_GetMediaInfo", "IKelStream_GetInfo", "IKelStream_GetAudioInfo", "IKelStream_GetLabelString",
     "IKelStream_SetAudio", "IKelStream_SetSubTitle", "PlaybackInterface::Create", "c_browser_hbbtv_res_get",
-    "c_browser_hbbtv_reg_dtv_nfy", "tvap_volctrl_setVolume"};
+    "c_browser_hbbtv_reg_dtv_nfy", "tvap_volctrl_setVolume", "IKelPb_Ctrl_Open", "IKelPb_Ctrl_RegCallback",
+    "IKelPb_Ctrl_SetEngineParam", "IKelPb_Ctrl_PlayEx", "IKelPb_Ctrl_TimeSeekEx", "IKelPb_Ctrl_Play",
+    "IKelPb_Ctrl_Pause", "IKelPb_Ctrl_SetDisplayRectangle"};
 
 const std::initializer_list<const char*> kOtherSlowCalls {"IKelStream_Init", "IKelStream_Close",
     "IKelStream_Terminate", "iKel_Set_Stream_Playstate", "PlaybackInterface::Seek", "PlaybackInterface::Stop",
     "PlaybackInterface::Close", "c_browser_hbbtv_get_sys_cfg", "c_browser_hbbtv_res_put", "CZepIpc::Write",
-    "CZepIpc::Read", "CZepIpc::Reset", "CZepMessage::SendTrackItem"};
+    "CZepIpc::Read", "CZepIpc::Reset", "CZepMessage::SendTrackItem", "IKelPb_Ctrl_Stop", "IKelPb_Ctrl_Close",
+    "IKelPb_Ctrl_Terminate"};
 
 void SlowCallsDown()
 {
@@ -67,7 +70,8 @@ void ChangeMedium()
 void ChangeCompletion()
 {
     const bool held = g_troubles.holdsCompletions && OneIn(3);
-    desktop::SetCompletion(OneOf({"IKelStream_Open", "IKelStream_Play", "IKelStream_TimeSeek"}),
+    desktop::SetCompletion(
+        OneOf({"IKelStream_Open", "IKelStream_Play", "IKelStream_TimeSeek", "IKelPb_Ctrl_TimeSeekEx"}),
         held ? Completion::Held : OneOf({Completion::Later, Completion::Later, Completion::AtOnce}));
 }
 
@@ -96,6 +100,16 @@ void SendEnd()
 {
     Inject(OneOf({IKEL_STREAM_EVENT_EOS, IKEL_STREAM_EVENT_EOS, IKEL_STREAM_EVENT_BOS}), 0);
     desktop::InjectPlayerEvent(MSE_NFY_EVENT_EOS);
+    desktop::InjectEngineEvent(OneOf({IKEL_PB_CTRL_EVENT_EOS, IKEL_PB_CTRL_EVENT_BOS}));
+}
+
+// An engine reports time in milliseconds.
+void SendEngineEvent()
+{
+    desktop::InjectEngineEvent(OneOf({IKEL_PB_CTRL_EVENT_TOTAL_TIME_UPDATE,
+                                   IKEL_PB_CTRL_EVENT_CUR_TIME_UPDATE, IKEL_PB_CTRL_EVENT_BUFFER_HIGH,
+                                   IKEL_PB_CTRL_EVENT_GET_BUF_READY, IKEL_PB_CTRL_EVENT_TIMESEEK_DONE}),
+        OneOf({0u, 999u, 30000u}));
 }
 
 // A completion that nobody waits for is an error too.
@@ -107,6 +121,7 @@ void SendError()
                IKEL_STREAM_EVENT_TIMESEEK_DONE}),
         Below(32));
     desktop::InjectPlayerEvent(MSE_NFY_EVENT_ERROR, {{static_cast<int32_t>(Below(5)), 0, 0}});
+    desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, Below(400));
 }
 
 void FailACall()
@@ -146,6 +161,7 @@ void CheckLeftovers()
     Expire(kGiveBackDelay);
     const std::pair<const char*, long> leftovers[] = {
         {"middleware streams", desktop::OpenStreams()},
+        {"engines", desktop::OpenEngines()},
         {"users of the middleware", desktop::StreamMiddlewareUsers()},
         {"platform players", desktop::LivePlatformPlayers()},
         {"television callbacks", desktop::RegisteredTelevisionCallbacks()},
@@ -182,6 +198,7 @@ void ChooseTelevision()
         {"change how a call completes", 20, ChangeCompletion},
         {"release completions", g_troubles.releasesCompletions ? 5u : 0, desktop::ReleaseCompletions},
         {"send an event", g_troubles.sendsEvents ? 30u : 0, SendEvent},
+        {"send an engine event", g_troubles.sendsEvents ? 10u : 0, SendEngineEvent},
         {"send an end of stream", g_troubles.sendsEvents ? 5u : 0, SendEnd},
         {"send an error", g_troubles.sendsErrors ? 3u : 0, SendError},
         {"fail a call", g_troubles.failsCalls ? 10u : 0, FailACall},
