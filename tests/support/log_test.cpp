@@ -91,13 +91,16 @@ TEST(Log, LinesOfDifferentThreadsDoNotMixAndLongOnesAreCut)
     EXPECT_EQ(lines, 600);
 }
 
-// Standard output and standard error both go into one pipe, as a television's console gathers them.
+// Standard output and standard error both go into one pipe, as a television's console gathers them, and
+// standard output has a buffer shorter than a long line.
 class SharedPipe {
 public:
     SharedPipe()
     {
         EXPECT_EQ(pipe(m_ends), 0);
         Redirect(m_ends[1], m_ends[1]);
+        static char buffer[1024];
+        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
         m_reader = std::thread([this] {
             char block[65536];
             while (const ssize_t length = std::max<ssize_t>(0, read(m_ends[0], block, sizeof block)))
