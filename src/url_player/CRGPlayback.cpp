@@ -131,34 +131,52 @@ void CRGPlayback::Abort()
     DisableBufferControl();
     SetRGPBState(STRM_RGPB_STATE_ABORT);
     // With the mutex held, a waiter has either not yet tested the state or is asleep.
-    const Lock lock(m_CommandMutex);
-    m_CommandCond.notify_all();
+    const Lock lock = CompletionLock();
+    m_CompletionCond.notify_all();
 }
 
 // ---- Completions -----------------------------------------------------------------------------------------
 
+CRGPlayback::Lock CRGPlayback::CompletionLock()
+{
+    return Lock(m_CommandMutex);
+}
+
 // Comes before the middleware call, as the completion may arrive before that returns.
 void CRGPlayback::ResetAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type)
 {
-    const Lock lock(m_CommandMutex);
+    const Lock lock = CompletionLock();
     m_fgDone[type] = false;
-    m_fgEndReached = false;
 }
 
 void CRGPlayback::SendAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type)
 {
-    const Lock lock(m_CommandMutex);
+    const Lock lock = CompletionLock();
     m_fgDone[type] = true;
-    m_fgEndReached = false; // an end that came before the completion was the previous run's
-    m_CommandCond.notify_all();
+    m_CompletionCond.notify_all();
 }
 
 // Answers false when the command is to be given up.
 bool CRGPlayback::WaitAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type)
 {
-    Lock lock(m_CommandMutex);
-    m_CommandCond.wait(lock, [&] { return m_fgDone[type] || GetfgAbort() || m_fgLoopStopping; });
+    Lock lock = CompletionLock();
+    m_CompletionCond.wait(lock, [&] { return m_fgDone[type] || GetfgAbort() || m_fgLoopStopping; });
     return std::exchange(m_fgDone[type], false) && !GetfgAbort();
+}
+
+// An open, play or seek starts the medium afresh, so the end of this run is yet to come.
+void CRGPlayback::BeginRun(ASYNC_TO_SYNC_EVENT_TYPE type)
+{
+    ResetAsyncToSyncEvent(type);
+    m_fgEndReached = false;
+}
+
+// The middleware's completion of that call: an end that came before it was the previous run's. Forgotten
+// before the waiter wakes, which looks for an end that may follow at once.
+void CRGPlayback::CompleteRun(ASYNC_TO_SYNC_EVENT_TYPE type)
+{
+    m_fgEndReached = false;
+    SendAsyncToSyncEvent(type);
 }
 
 // Lets the television's requests in while the middleware works.

@@ -5,11 +5,12 @@
 // open-stall timer come on threads of their own, and find the player by its tag.
 //
 // The locks, outermost first:
-//   m_CmdLock       a command, a television request or a pass of buffer control, middleware calls included
+//   m_CmdLock       the command lock: a command, a television request or a pass of buffer control,
+//                   middleware calls included
 //   m_HandleMutex   the link-speed query, the one middleware call that is made without m_CmdLock
 //   CRGMutex        changes of the state; the video size; the open-stall report
 //   m_NotifyMutex   a call of the stream's callback
-//   m_CommandMutex  the completion flags
+//   m_CommandMutex  the completion flags and the loop's stop, nothing more (CompletionLock)
 // A middleware call may wait for an event to be handled. So neither an event handler nor Abort takes one of
 // the first two, and none of the others is held around a middleware call.
 #pragma once
@@ -120,8 +121,9 @@ private:
         ASYNC_TO_SYNC_EVENT_COUNT,
     };
 
-    [[nodiscard]] Lock CRGLock();
-    [[nodiscard]] Lock CRGStatusLock();
+    [[nodiscard]] Lock CRGLock();        // m_CmdLock
+    [[nodiscard]] Lock CRGStatusLock();  // CRGMutex
+    [[nodiscard]] Lock CompletionLock(); // m_CommandMutex
     void termCrg();
     void SetRGPBState(STRM_RGPB_STATE_TYPE_T requested);
     void EnterPlaying();
@@ -134,6 +136,8 @@ private:
     void ResetAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type);
     void SendAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type);
     bool WaitAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type);
+    void BeginRun(ASYNC_TO_SYNC_EVENT_TYPE type);
+    void CompleteRun(ASYNC_TO_SYNC_EVENT_TYPE type);
     bool WaitUnlocked(ASYNC_TO_SYNC_EVENT_TYPE type, Lock& commandLock);
 
     // ---- CRGPlayback_open.cpp
@@ -288,7 +292,7 @@ private:
     bool m_exit_flag = false;
     std::thread m_loopThread;
 
-    std::mutex m_CmdLock;
+    std::mutex m_CmdLock; // the command lock (CRGLock)
     bool m_fgMiddlewareInitialised = true;
     bool m_fgIfCalledOpen = false;
     bool m_fgIfCalledPlay = false; // since the last stop
@@ -327,8 +331,10 @@ private:
     std::mutex m_NotifyMutex;
     PLAYBACK_CALLBACK_INFO_T m_tCallbackInfo {};
 
+    // Not a command lock, whatever its name: it guards the completion flags and the loop's stop, and is held
+    // around no call.
     std::mutex m_CommandMutex;
-    std::condition_variable m_CommandCond;
+    std::condition_variable m_CompletionCond;
     bool m_fgDone[ASYNC_TO_SYNC_EVENT_COUNT] {};
     bool m_fgLoopStopping = false;
 

@@ -64,9 +64,9 @@ void CRGPlayback::StopBufferControl()
 {
     if (!m_loopThread.joinable())
         return;
-    Lock lock(m_CommandMutex);
+    Lock lock = CompletionLock();
     m_fgLoopStopping = true;
-    m_CommandCond.notify_all();
+    m_CompletionCond.notify_all();
     lock.unlock();
     m_loopThread.join();
     lock.lock();
@@ -88,8 +88,8 @@ void CRGPlayback::Loop()
 {
     for (;;) {
         RunBufferControlPass();
-        Lock lock(m_CommandMutex);
-        if (m_CommandCond.wait_for(lock, kPeriod, [this] { return m_fgLoopStopping; }))
+        Lock lock = CompletionLock();
+        if (m_CompletionCond.wait_for(lock, kPeriod, [this] { return m_fgLoopStopping; }))
             return;
     }
 }
@@ -227,7 +227,7 @@ void CRGPlayback::PauseForBuffering()
 void CRGPlayback::ResumeAfterBuffering()
 {
     IKEL_STREAM_PLAY_PARAM_T record = PlayRecord(false);
-    ResetAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_PLAY);
+    BeginRun(ASYNC_TO_SYNC_EVENT_PLAY);
     const int result = IKelStream_Play(m_hRgHandle, &record);
     if (result != IKEL_STREAM_OK && result != IKEL_STREAM_ASYNC) {
         LOG_ERROR(kLog, "call IKelStream_Play() error = %d, return", result);

@@ -65,7 +65,7 @@ bool CRGPlayback::StartMiddleware(bool startPaused, Lock& commandLock)
 {
     IKEL_STREAM_PLAY_PARAM_T record = PlayRecord(startPaused);
     DisableBufferControl();
-    ResetAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_PLAY);
+    BeginRun(ASYNC_TO_SYNC_EVENT_PLAY);
     LOG_TIMED(kLog, "@#@# call IKelStream_Play");
     const int result = IKelStream_Play(m_hRgHandle, &record);
     m_fgIfCalledPlay = true;
@@ -195,7 +195,7 @@ void CRGPlayback::SeekPlay(double seconds)
     const bool paused = GetRGPBState() == STRM_RGPB_STATE_PAUSED;
     IKEL_STREAM_PLAY_PARAM_T record = PlayRecord(paused, SaturatingCast<uint32_t>(seconds));
     DisableBufferControl();
-    ResetAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_SEEK);
+    BeginRun(ASYNC_TO_SYNC_EVENT_SEEK);
     LOG_TIMED(kLog, "@#@# call IKelStream_TimeSeek");
     const int result = IKelStream_TimeSeek(m_hRgHandle, &record);
     LOG_TIMED(kLog, "@#@# IKelStream_TimeSeek return %d", result);

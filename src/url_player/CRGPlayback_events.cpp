@@ -99,11 +99,11 @@ void CRGPlayback::Handle_StateEvent_Cbk(IKEL_STREAM_EVENT_T event)
 {
     if (event == IKEL_STREAM_EVENT_PLAY_DONE) {
         LOG_TIMED(kLog, "IKEL_STREAM_EVENT_PLAY_DONE");
-        SendAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_PLAY);
+        CompleteRun(ASYNC_TO_SYNC_EVENT_PLAY);
         Notify(BROWSER_PLUGIN_EVENT_PLAY_DONE);
     } else if (event == IKEL_STREAM_EVENT_TIMESEEK_DONE) {
         LOG_TIMED(kLog, "IKEL_STREAM_EVENT_TIMESEEK_DONE");
-        SendAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_SEEK);
+        CompleteRun(ASYNC_TO_SYNC_EVENT_SEEK);
     }
 }
 
@@ -112,7 +112,7 @@ void CRGPlayback::Handle_CmdEvent_Cbk(IKEL_STREAM_EVENT_T event, void* data)
     switch (event) {
     case IKEL_STREAM_EVENT_OPEN_OK:
         LOG_TIMED(kLog, "IKEL_STREAM_EVENT_OPEN_OK");
-        return SendAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_OPEN);
+        return CompleteRun(ASYNC_TO_SYNC_EVENT_OPEN);
     case IKEL_STREAM_EVENT_OPEN_FAIL: return OnOpenFailed(data ? Read(data) : kOpenRefused);
     case IKEL_STREAM_EVENT_STOP_OK: return LOG_CALL(kLog, "IKEL_STREAM_EVENT_STOP_OK");
     case IKEL_STREAM_EVENT_STOP_FAIL: return LOG_TIMED(kLog, "IKEL_STREAM_EVENT_STOP_FAIL");

@@ -84,7 +84,7 @@ void CRGPlayback::PreInit_StreamParam(const PLAYBACK_INIT_PARAM_T& param)
 
 void CRGPlayback::OpenStream(Lock& commandLock)
 {
-    ResetAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_OPEN);
+    BeginRun(ASYNC_TO_SYNC_EVENT_OPEN);
     LOG_TIMED(kLog, "call IKelStream_Open");
     SetRGPBState(STRM_RGPB_STATE_OPENING);
     if (m_tKelstreamType == IKEL_STREAM_TYPE_COMMON)
