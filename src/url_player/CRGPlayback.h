@@ -145,7 +145,10 @@ private:
     void PreInit_StreamParam(const PLAYBACK_INIT_PARAM_T& param);
     void OpenStream(Lock& commandLock);
     void FinishOpen(int result, Lock& commandLock);
-    void CloseStream();
+    void UndoOpen();
+    void LeaveTelevisionRequests();
+    void EndSmoothStreamingTuning();
+    void CloseMiddlewareStream();
     void ClearStreamParam();
     void BufferingTimerStart();
     void BufferingTimerStop();

@@ -132,29 +132,46 @@ void CRGPlayback::Uninit()
     const Lock lock = CRGLock();
     if (HasStream() && !RequireState({STRM_RGPB_STATE_STOPPED, STRM_RGPB_STATE_ABORT}))
         return;
-    if (m_fgIfCalledOpen && m_fgMiddlewareInitialised) // and not undone already
-        CloseStream();
+    if (m_fgIfCalledOpen && m_fgMiddlewareInitialised) // not yet undone by an earlier Uninit
+        UndoOpen();
     ClearStreamParam();
     SetRGPBState(STRM_RGPB_STATE_UNINIT);
     termCrg();
     LOG_TIMED(kLog, "Leave, this = %p", this);
 }
 
-void CRGPlayback::CloseStream()
+// First nothing more reaches the player, then the set gets its screen back, and last the middleware its
+// stream.
+void CRGPlayback::UndoOpen()
 {
-    if (!m_exit_flag) {
-        LOG_CALL(kLog, "c_browser_hbbtv_unreg_dtv_nfy,tag = %zu", size_t {m_tagIdx});
-        c_browser_hbbtv_unreg_dtv_nfy(SysConfigNfyCallback, NumberAsPointer(m_tagIdx));
-    }
+    LeaveTelevisionRequests();
     FreeTrackList(); // a television request that is already on its way finds nothing to act on
-    if (m_pfnQosNotify) {
-        vAppSetDefalutSSPKParam();
-        SetMssExit(1);
-    }
+    EndSmoothStreamingTuning();
     SetUsrDigestAspectRatio(0);
     c_browser_hbbtv_stm_set_visibility(true); // SetVisible would refuse an aborted player
     LOG_TIMED(kLog, "unmute Screen before IKelStream_Close");
+    CloseMiddlewareStream();
+}
 
+// An exiting process leaves its callback where it finds no player.
+void CRGPlayback::LeaveTelevisionRequests()
+{
+    if (m_exit_flag)
+        return;
+    LOG_CALL(kLog, "c_browser_hbbtv_unreg_dtv_nfy,tag = %zu", size_t {m_tagIdx});
+    c_browser_hbbtv_unreg_dtv_nfy(SysConfigNfyCallback, NumberAsPointer(m_tagIdx));
+}
+
+void CRGPlayback::EndSmoothStreamingTuning()
+{
+    if (!m_pfnQosNotify)
+        return;
+    vAppSetDefalutSSPKParam();
+    SetMssExit(1);
+}
+
+void CRGPlayback::CloseMiddlewareStream()
+{
     Lock handleLock(m_HandleMutex);
     const IKEL_STREAM_HANDLE_T handle = std::exchange(m_hRgHandle, IKEL_STREAM_NO_HANDLE);
     handleLock.unlock();
