@@ -85,20 +85,26 @@ void CRGPlayback::SetDefaultComponentAudio()
     LOG_TIMED(kLog, "Leave, this = %p", this);
 }
 
-// Of equals, the earlier track wins.
+// Each track is scored once. Of equals, the earlier track wins.
 void CRGPlayback::ChooseAudio(const AudioSettings& settings)
 {
     if (m_vAudioComponents.empty()) {
         LOG_CALL(kLog, "no audio track!");
         return;
     }
-    const auto best = std::max_element(m_vAudioComponents.begin(), m_vAudioComponents.end(),
-        [&](KelAVComponent* a, KelAVComponent* b) { return settings.Score(a) < settings.Score(b); });
-    const bool active = (*best)->isActive();
-    LOG_CALL(kLog, "select audio track(%d)%s", static_cast<int>(best - m_vAudioComponents.begin()),
-        active ? " is already active" : "");
+    size_t best = 0;
+    int bestScore = settings.Score(m_vAudioComponents.front());
+    for (size_t position = 1; position < m_vAudioComponents.size(); ++position) {
+        if (const int score = settings.Score(m_vAudioComponents[position]); score > bestScore) {
+            best = position;
+            bestScore = score;
+        }
+    }
+    KelAVComponent* chosen = m_vAudioComponents[best];
+    const bool active = chosen->isActive();
+    LOG_CALL(kLog, "select audio track(%d)%s", static_cast<int>(best), active ? " is already active" : "");
     if (!active)
-        SetComponent(*best);
+        SetComponent(chosen);
 }
 
 void CRGPlayback::SetDefaultComponentSubtitle()
