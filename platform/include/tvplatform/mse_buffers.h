@@ -128,6 +128,10 @@ private:
     uint32_t m_requestsOut = 0;
 };
 
+// The media-source player refills, decrypts and hands on stream type 0 as audio and 1 as video. A port whose
+// support library numbers them otherwise does not build, rather than play its audio as video.
+static_assert(sbuffer::STREAM_AUDIO == 0 && sbuffer::STREAM_VIDEO == 1, "stream type 0 is audio, 1 is video");
+
 // The platform's record of a source. It keeps no pointer into the description.
 class TVPLATFORM_API media_source {
 public:

@@ -18,6 +18,9 @@ enum FRAME_TYPE_T : int32_t {
     FRAME_TYPE_VIDEO = 3,
 };
 
+// A coded frame's type follows its stream type (sbuffer::stream_type_t): 0 gives FRAME_TYPE_AUDIO.
+static_assert(FRAME_TYPE_AUDIO == 2 && FRAME_TYPE_VIDEO == 3, "frames of stream type 0 are audio");
+
 // The answer to a pull.
 class TVPLATFORM_API Frame {
 public:
