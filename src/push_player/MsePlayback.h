@@ -70,6 +70,7 @@ private:
     PUSH_PLAYBACK_RET_T eRequestData(Lock& lock, sbuffer* buffer, unsigned count);
     sbuffer* BufferAwaitingWrite(uint32_t sourceId);                           // with m_lock held
     std::optional<uint32_t> BufferedTimeToReport(const sbuffer& buffer) const; // likewise
+    bool StoreAnswer(Lock& lock, sbuffer& buffer, const UVAWriteDataEvent& event, WRITE_DATA_STATUS_T status);
     PUSH_PLAYBACK_RET_T eCancelDataRequest(sbuffer* buffer, double position);
     PUSH_PLAYBACK_RET_T eCancelDataRequestAll(double position);
 
@@ -80,6 +81,7 @@ private:
     bool TakeEndOfStream();              // with m_lock held
     sbuffer* prSelectNextSourceBuffer(); // likewise, and with no queue empty
     Frame ServeHead(Lock lock, sbuffer& buffer);
+    void TakeHead(sbuffer& buffer);
 
     // Control
     bool CreatePlatformPlayer();
@@ -108,8 +110,9 @@ private:
     bool m_fgWindowPending = false;
     VolumeScaler m_volume {kLog};
 
-    // The pull's own, one for each stream type
+    // The pull's own: a decryptor for each stream type, and a head decrypted in its queue but not yet served.
     std::array<std::unique_ptr<FrameDecryptor>, 2> m_pFrameDecryptor;
+    sbuffer::Entry m_pDecryptedHead;
 
     // Under m_lock, as is all of a source buffer but its id. No source goes before the engine does.
     std::mutex m_lock;
@@ -118,6 +121,7 @@ private:
     std::map<uint32_t, std::unique_ptr<media_source>> m_mapSources;
     std::map<uint32_t, std::unique_ptr<sbuffer>> m_mapSourceBuffers;
     UVADRMBackend* m_pDrmBackend = nullptr;
+    sbuffer* m_pAnswering = nullptr; // whose write is being copied: a refusal meanwhile leaves the request
     bool m_fgAllEosSent = false;
     double m_dSeekPostion = 0; // seconds
     double m_dCurTime = 0;

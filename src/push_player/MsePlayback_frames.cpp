@@ -98,11 +98,12 @@ void MsePlayback::RefillIfLow(Lock& lock, sbuffer& buffer)
     }
 }
 
-// True once, when every source has ended.
+// True once, when every source has ended. A page may play before it attaches its sources, so none is no end.
 bool MsePlayback::TakeEndOfStream()
 {
     const auto hasEnded = [](const auto& entry) { return entry.second->fgIsEos(); };
-    if (m_fgAllEosSent || !std::all_of(m_mapSourceBuffers.begin(), m_mapSourceBuffers.end(), hasEnded))
+    if (m_fgAllEosSent || m_mapSourceBuffers.empty()
+        || !std::all_of(m_mapSourceBuffers.begin(), m_mapSourceBuffers.end(), hasEnded))
         return false;
     LOG_IMPORTANT(kLog, "all buffer state are EOS");
     m_fgAllEosSent = true;
@@ -131,7 +132,7 @@ sbuffer* MsePlayback::prSelectNextSourceBuffer()
 }
 
 // Decrypts and copies without the lock. A frame that cannot be decrypted stays at the head until its key
-// comes.
+// comes, and one that cannot be copied until the next pull, which does not decrypt it again.
 Frame MsePlayback::ServeHead(Lock lock, sbuffer& buffer)
 {
     const bool audio = IsAudio(buffer);
@@ -139,15 +140,26 @@ Frame MsePlayback::ServeHead(Lock lock, sbuffer& buffer)
     lock.unlock();
 
     const sbuffer::Entry head = buffer.prFront();
-    if (head->GetKeyIdSize() != 0 && !Decrypt(*head, m_pFrameDecryptor[audio ? 0 : 1], backend)) {
-        LOG_IMPORTANT(kLog, "decrypt error");
-        return FrameWithoutData();
+    if (head->GetKeyIdSize() != 0 && head != m_pDecryptedHead) {
+        if (!Decrypt(*head, m_pFrameDecryptor[audio ? 0 : 1], backend)) {
+            LOG_IMPORTANT(kLog, "decrypt error");
+            return FrameWithoutData();
+        }
+        m_pDecryptedHead = head;
     }
-    buffer.vPopFront();
     if (!head->GetData()) {
+        TakeHead(buffer);
         LOG_ERROR(kLog, "MsePlayback::rGetNextFrame GetData returned NULL");
         return FrameWithoutData();
     }
-    return {audio ? FRAME_TYPE_AUDIO : FRAME_TYPE_VIDEO, head->GetData(), head->GetDataSize(),
+    Frame frame {audio ? FRAME_TYPE_AUDIO : FRAME_TYPE_VIDEO, head->GetData(), head->GetDataSize(),
         SecondsToMilliseconds<uint64_t>(head->presentation_time), nullptr};
+    TakeHead(buffer);
+    return frame;
+}
+
+void MsePlayback::TakeHead(sbuffer& buffer)
+{
+    m_pDecryptedHead.reset();
+    buffer.vPopFront();
 }

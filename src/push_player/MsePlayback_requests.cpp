@@ -2,6 +2,7 @@
 #include "push_player/MsePlayback.h"
 
 #include "push_player/request_counts.h"
+#include "support/exception_barrier.h"
 #include "support/numbers.h"
 
 #include <sstream>
@@ -58,7 +59,6 @@ void QueueAnswer(sbuffer& buffer, std::vector<sbuffer::Entry> frames, WRITE_DATA
         buffer.vAdd(nullptr);
         buffer.vSetWriteEOS(true);
     }
-    vUpRequestsIn(buffer);
 }
 
 void Rewind(sbuffer& buffer)
@@ -93,7 +93,7 @@ PUSH_PLAYBACK_RET_T MsePlayback::eRequestData(Lock& lock, sbuffer* buffer, unsig
         PrintToStderr("MsePlayback::eRequestData, %s", Printout(*buffer).c_str());
         return PUSH_PLAYBACK_RET_OK;
     }
-    if (HasOutstandingRequest(*buffer)) // unless a write has answered it all the same
+    if (HasOutstandingRequest(*buffer) && buffer != m_pAnswering) // unless a write answers it all the same
         vDownRequestsOut(*buffer);
     PrintToStderr("MsePlayback::eRequestData FAILED");
     return PUSH_PLAYBACK_RET_FAIL;
@@ -109,13 +109,11 @@ PUSH_PLAYBACK_RET_T MsePlayback::eWriteData(void* pWrite)
         return PUSH_PLAYBACK_RET_FAIL;
     }
     LOG_COMMON(kLog, "pEv is %p", static_cast<void*>(pEv.get()));
-    std::vector<sbuffer::Entry> frames = CopyFrames(*pEv);
 
     Lock lock(m_lock);
     sbuffer* buffer = BufferAwaitingWrite(pEv->source_id);
-    if (!buffer)
+    if (!buffer || !StoreAnswer(lock, *buffer, *pEv, write.eStatus))
         return PUSH_PLAYBACK_RET_FAIL;
-    QueueAnswer(*buffer, std::move(frames), write.eStatus);
     std::optional<uint32_t> u4BufTimeEnd = BufferedTimeToReport(*buffer);
     const std::string printout = Printout(*buffer);
     lock.unlock();
@@ -126,6 +124,31 @@ PUSH_PLAYBACK_RET_T MsePlayback::eWriteData(void* pWrite)
     }
     PrintToStderr("MsePlayback::writeData completed, %s", printout.c_str());
     return PUSH_PLAYBACK_RET_OK;
+}
+
+// Copies the frames without the lock, and answers the request whatever comes of it: a write that cannot be
+// stored is lost, but its source does not wait for it for ever, as the next pull asks again.
+bool MsePlayback::StoreAnswer(
+    Lock& lock, sbuffer& buffer, const UVAWriteDataEvent& event, WRITE_DATA_STATUS_T status)
+{
+    m_pAnswering = &buffer;
+    lock.unlock();
+    std::vector<sbuffer::Entry> frames;
+    bool stored = CatchAll(false, [&] {
+        frames = CopyFrames(event);
+        return true;
+    });
+    lock.lock();
+    m_pAnswering = nullptr;
+
+    stored = stored && CatchAll(false, [&] {
+        QueueAnswer(buffer, std::move(frames), status);
+        return true;
+    });
+    vUpRequestsIn(buffer);
+    if (!stored)
+        LOG_ERROR(kLog, "the data of source %u cannot be stored: it is asked for again", buffer.u8GetSrcId());
+    return stored;
 }
 
 // Logs why there is none.

@@ -26,8 +26,28 @@ TEST_F(MseControl, PlayCreatesConfiguresAndPlacesThePlayerOnce)
     EXPECT_THAT(owner.Take(), ElementsAre(Line("sources", 0x11)));
 }
 
+TEST_F(MseControl, PlayReportsWhichKindsOfSourceThereAre)
+{
+    const struct {
+        std::vector<const char*> mimeTypes;
+        uint32_t flags;
+    } cases[] = {{{"video/mp4"}, 0x10}, {{"audio/mp4"}, 0x01}, {{"text/vtt"}, 0}, {{}, 0}};
+    for (const auto& c : cases) {
+        Open({});
+        uint32_t id = 0;
+        for (const char* mimeType : c.mimeTypes)
+            Attach(++id, mimeType);
+        engine->ePlay();
+        EXPECT_THAT(owner.Take(), ElementsAre(Line("sources", c.flags))) << c.flags;
+    }
+}
+
 TEST_F(MseControl, WithoutAPlayerOnlyASeekSucceeds)
 {
+    Open({});
+    EXPECT_FALSE(engine->ePause());
+    EXPECT_THAT(browser.Take(), IsEmpty()); // nothing is buffered without a source
+
     Open({1});
     EXPECT_FALSE(engine->ePause());
     EXPECT_FALSE(engine->eStop());

@@ -1,7 +1,9 @@
 // Sources, requests, writes and pulls.
 #include "push_player/engine_fixture.h"
 
+#include "push_player/sized_allocations.h"
 #include "push_player/stream_info.h"
+#include "support/exception_barrier.h"
 
 #include <cfloat>
 #include <cmath>
@@ -9,6 +11,61 @@
 namespace {
 
 using MseFeeding = EngineFixture;
+
+// The size of the coded data of a Large frame, which no other block of the test has.
+constexpr unsigned kLargeSize = 70001;
+
+Bytes LargeData()
+{
+    Bytes data(kLargeSize);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7);
+    return data;
+}
+
+PageFrame Large(double seconds, const std::string& keyId = {})
+{
+    return {UVAStreamConfig::Video, seconds, LargeData(), keyId};
+}
+
+// What a pull of a Large frame gives: its type, its time and whether its data is the clear data.
+std::string DescribeLarge(const Frame& frame)
+{
+    const bool intact = frame.data && Bytes(frame.data.get(), frame.data.get() + frame.size) == LargeData();
+    return Line("", frame.type, frame.pts, intact);
+}
+
+// A browser's frame whose data is read only once the test lets it.
+class HeldFrame : public PageFrame {
+public:
+    HeldFrame()
+        : PageFrame(Video(1))
+    {
+    }
+
+    unsigned char* GetData() override
+    {
+        reached = true;
+        EXPECT_TRUE(Eventually([this] { return released.load(); }));
+        return PageFrame::GetData();
+    }
+
+    std::atomic<bool> reached {false};
+    std::atomic<bool> released {false};
+};
+
+class WriteOf : public UVAWriteDataEvent {
+public:
+    WriteOf(uint32_t sourceId, UVADecoderBuffer* frame)
+        : UVAWriteDataEvent(sourceId)
+        , m_frames {frame, nullptr}
+    {
+        buffers = m_frames;
+    }
+
+private:
+    UVADecoderBuffer* m_frames[2];
+};
 
 // ---- Sources ---------------------------------------------------------------------------------------------
 
@@ -27,7 +84,19 @@ TEST_F(MseFeeding, InitAsksEverySourceAndLeavesNothingInTheRecordToReleaseAgain)
     ASSERT_EQ(param.pvHostBlock, nullptr);
 
     OpenWith(&browser);
-    EXPECT_THAT(Pull(2), ElementsAre("end", "none"));
+    EXPECT_THAT(Pull(2), ElementsAre("none", "none"));
+}
+
+// A page may play before it attaches its sources. Their end is the end.
+TEST_F(MseFeeding, TheEndComesOnceWhenEverySourceThereIsHasEnded)
+{
+    Open({});
+    EXPECT_THAT(Pull(2), ElementsAre("none", "none"));
+    Attach(1, "audio/mp4");
+    Attach(2);
+    Write(1, {Audio(1)}, WRITE_DATA_EOS);
+    Write(2, {Video(2)}, WRITE_DATA_EOS);
+    EXPECT_THAT(Pull(5), ElementsAre("au 1000", "vi 2000", "none", "end", "none"));
 }
 
 TEST(MseStreamInfo, OnlyTheListedCodecWordsCount)
@@ -116,6 +185,69 @@ TEST_F(MseFeeding, AWriteThatAnswersNoRequestIsDeletedAndChangesNothing)
     EXPECT_THAT(browser.Take(), ElementsAre("need 1 60"));
 }
 
+// The check comes before the copy, so a page cannot make the library copy any amount for nothing.
+TEST_F(MseFeeding, AWriteThatAnswersNoRequestIsNotCopied)
+{
+    Open({1});
+    Write(1, {});
+    for (const uint32_t id : {1u, 2u, UVAWriteDataEvent::NO_ID}) {
+        std::vector<PageFrame> frames {Large(1)};
+        const SizedAllocations copies(kLargeSize);
+        EXPECT_FALSE(Write(id, std::move(frames)));
+        EXPECT_EQ(copies.Count(), 0u) << id;
+    }
+}
+
+// Once as it is written, and once into the frame that the platform takes over. Decryption works in place.
+TEST_F(MseFeeding, CodedDataIsCopiedTwiceOnItsWay)
+{
+    browser.drm.AddKey("k");
+    for (const std::string keyId : {"", "k"}) {
+        Open({1});
+        engine->eSetKeySystem("clear");
+        std::vector<PageFrame> frames {Large(1, keyId)};
+        const SizedAllocations copies(kLargeSize);
+        Write(1, std::move(frames));
+        const Frame frame = engine->rGetNextFrame();
+        EXPECT_EQ(copies.Count(), 2u) << keyId;
+        EXPECT_EQ(DescribeLarge(frame), Line("", FRAME_TYPE_VIDEO, 1000, true)) << keyId;
+    }
+}
+
+// The worker carries on past what escapes. The source must not wait for ever for the answer that it has had.
+TEST_F(MseFeeding, AWriteThatCannotBeStoredIsAskedForAgain)
+{
+    for (const WRITE_DATA_STATUS_T status : {WRITE_DATA_OK, WRITE_DATA_EOS}) {
+        Open({1});
+        std::vector<PageFrame> frames {Video(1), Large(2)};
+        {
+            const SizedAllocations failing(kLargeSize, 1);
+            CatchAll([&] { EXPECT_FALSE(Write(1, std::move(frames), status)); });
+        }
+        EXPECT_THAT(Pull(), ElementsAre("none")) << status;
+        EXPECT_THAT(browser.Take(), ElementsAre("need 1 100")) << status;
+        Write(1, {Video(3)}, WRITE_DATA_EOS);
+        EXPECT_THAT(Pull(3), ElementsAre("vi 3000", "none", "end")) << status;
+    }
+}
+
+// Nor is it decrypted a second time.
+TEST_F(MseFeeding, AFrameThatCannotBeHandedOverStaysAtTheHead)
+{
+    browser.drm.AddKey("k");
+    for (const std::string keyId : {"", "k"}) {
+        Open({1});
+        engine->eSetKeySystem("clear");
+        Write(1, {Large(1, keyId)}, WRITE_DATA_EOS);
+        {
+            const SizedAllocations failing(kLargeSize, 1);
+            EXPECT_THAT(Pull(), ElementsAre("none")) << keyId;
+        }
+        EXPECT_EQ(DescribeLarge(engine->rGetNextFrame()), Line("", FRAME_TYPE_VIDEO, 1000, true)) << keyId;
+        EXPECT_THAT(Pull(2), ElementsAre("none", "end")) << keyId;
+    }
+}
+
 TEST_F(MseFeeding, AQueueThatRunsLowAsksOnce)
 {
     const struct {
@@ -162,6 +294,30 @@ TEST_F(MseFeeding, AnAnswerMayArriveBeforeItsRequestHasReturned)
         EXPECT_THAT(browser.Take(), ElementsAre("need 1 100", "need 1 60"));
         EXPECT_TRUE(Write(1, {Video(3)}));
     }
+}
+
+// The answer has been taken for its request before it is copied, so a refusal that comes meanwhile finds no
+// request to take back.
+TEST_F(MseFeeding, AnAnswerThatIsBeingCopiedWhenItsRequestIsRefusedIsKept)
+{
+    Open({1});
+    Write(1, {});
+    HeldFrame frame;
+    std::thread writer;
+    browser.accepts = [&](const std::string& line) {
+        writer = std::thread([&] {
+            PLUGIN_WRITEDATA_T write {nullptr, new WriteOf(1, &frame), 0, WRITE_DATA_OK};
+            EXPECT_TRUE(engine->eWriteData(&write));
+        });
+        EXPECT_TRUE(Eventually([&] { return frame.reached.load(); })) << line;
+        return false;
+    };
+    EXPECT_THAT(Pull(), ElementsAre("none"));
+    browser.accepts = {};
+    frame.released = true;
+    writer.join();
+    EXPECT_THAT(Pull(2), ElementsAre("vi 1000", "none"));
+    EXPECT_THAT(browser.Take(), ElementsAre("need 1 100", "need 1 60"));
 }
 
 // Under ThreadSanitizer, this is where an unguarded table, counter or backend shows.

@@ -114,6 +114,22 @@ TEST_F(PushPlayer, TheEnginesEventsBecomeTheStreams)
     }
 }
 
+TEST_F(PushPlayer, TheKindsOfSourceAreOnlyLogged)
+{
+    Create();
+    Init();
+    const struct {
+        uint32_t flags;
+        int logged; // 1 with video, 2 audio only, 0 neither
+    } cases[] = {{0x11, 1}, {0x10, 1}, {0x01, 2}, {0, 0}, {0x20, 0}};
+    for (auto c : cases) {
+        const CapturedLog log;
+        PushPlayback::PlaybackNtfCbk(PUSH_PLAYBACK_SOURCE_TYPE, player.get(), &c.flags);
+        EXPECT_TRUE(log.Contains(Line("PUSH_PLAYBACK_SOURCE_TYPE type =", c.logged))) << c.flags;
+        EXPECT_THAT(stream.Take(), IsEmpty());
+    }
+}
+
 TEST_F(PushPlayer, AWindowIsFittedToTheScreenAndScaled)
 {
     const struct {
@@ -136,7 +152,7 @@ TEST_F(PushPlayer, AWindowIsFittedToTheScreenAndScaled)
     EXPECT_FALSE(FitPushWindow({-5, -5, 10, 10}, 0, 720));
 }
 
-TEST_F(PushPlayer, AWindowIsKeptBeforeTheFirstPlayButNotAfterAStop)
+TEST_F(PushPlayer, AWindowIsKeptBeforeTheFirstPlayButNotBeforeInitOrAfterAStop)
 {
     Create();
     Init();
@@ -144,6 +160,11 @@ TEST_F(PushPlayer, AWindowIsKeptBeforeTheFirstPlayButNotAfterAStop)
     player->Play(nullptr);
     player->Stop();
     SetWindow(320, 0, 10, 10);
+    player->Play(nullptr);
+
+    Create();
+    SetWindow(960, 0, 10, 10);
+    Init();
     player->Play(nullptr);
     EXPECT_THAT(ArgumentsOf("PlaybackInterface::SetVideoWindow"), ElementsAre(5000));
 }

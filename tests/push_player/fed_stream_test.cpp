@@ -153,6 +153,29 @@ TEST_F(FedStream, ThePlatformLearnsOfASourceAttachedLaterAndOfWhatTheSetCanPlay)
     EXPECT_TRUE(info.fgHasVideo && info.fgIsVP9 && !info.fgIs4K);
 }
 
+TEST_F(FedStream, APageThatPlaysBeforeItAttachesItsSourcesHearsOfTheirEndOnce)
+{
+    Prepare();
+    UVABackend::SourceDescription** described = page->Param()->ppSources;
+    const std::unique_ptr<UVABackend::SourceDescription> first(std::exchange(described[0], nullptr));
+    const std::unique_ptr<UVABackend::SourceDescription> second(std::exchange(described[1], nullptr));
+    element.Open();
+    vStrmMgr_Play(&element);
+    element.AwaitWorker();
+    // The platform's thread pulls between two reports of its own.
+    for (int report = 0; report < 2; ++report)
+        ASSERT_TRUE(desktop::InjectPlayerEvent(MSE_NFY_EVENT_CURRENT_TIME));
+
+    for (const auto& description : {first.get(), second.get()}) {
+        const PLUGIN_ATTACHSOURCE_T attach {&element, description};
+        vStrmMgr_AttachSource(&attach);
+    }
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    element.Destroy();
+    ExpectDelivered(Expected());
+    EXPECT_EQ(element.Received(CHUV_NFY_PLAY_END).size(), 1u);
+}
+
 TEST_F(FedStream, SoDoEncryptedFramesWhoseSecondKeyComesLate)
 {
     audio.framesPerKey = 1000;
