@@ -31,8 +31,8 @@ const char* LanguageOf(KelAVComponent* track)
 }
 
 // Two ISO 639-2 codes name one language when they are the same, or when the language map gives both the same
-// two-letter code: so either code of a language that has two finds the tracks that carry the other. Nothing
-// that is not a language finds anything.
+// two-letter code: so either code of a language that has two finds the tracks that carry the other. A
+// preference that the television left empty finds nothing.
 bool Speaks(KelAVComponent* track, const std::string& language)
 {
     const char* own = LanguageOf(track);
