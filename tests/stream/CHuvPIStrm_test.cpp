@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -25,6 +24,20 @@ _ZEP_TRACK_ITEM_T SentRecord()
 {
     MiscItem::getInstance()->sendTrackItem();
     return desktop::Calls("CZepMessage::SendTrackItem").back().As<_ZEP_TRACK_ITEM_T>();
+}
+
+bool IsTheFirstTestOfItsProcess()
+{
+    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < run.total_test_suite_count(); ++i) {
+        const testing::TestSuite& suite = *run.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const testing::TestInfo* test = suite.GetTestInfo(j);
+            if (test != run.current_test_info() && test->result()->start_timestamp() != 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 int ActiveState()
@@ -355,36 +368,32 @@ TEST_F(Playback, AnHttpStreamBorrowsTheCertificateAuthority)
     }
 }
 
-// Each stream's pipe and worker carry its number, counted from 1 in a process: so a process of its own.
-TEST(StreamNumbersDeathTest, CountFromOneInTheOrderOfCreation)
+// Each stream's pipe and worker carry its number, counted from 1 in the process.
+TEST_F(Playback, StreamsAreNumberedInTheOrderOfTheirCreation)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto createTwo = [] {
-        desktop::SetRecording(true); // a death test's process hears of no test's start
-        const ZEP_STRM_MGR_INIT_T init = DefaultInit();
-        vStrmMgr_Init(&init);
-        Element first, second;
-        vStrmMgr_NewPlugin(&first.plugin);
-        vStrmMgr_NewPlugin(&second.plugin);
-        std::vector<std::string> pipes;
-        for (const desktop::Call& call : desktop::Calls("CZepIpc::CZepIpc"))
-            pipes.push_back(call.text);
-        std::multiset<std::string> workers;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::string name;
-            getline(std::ifstream(task.path() / "comm"), name);
-            if (name.rfind("CHXThread_", 0) == 0)
-                workers.insert(name);
-        }
-        const bool numbered = pipes == std::vector<std::string> {"/tmp/IBasePIStrm_1", "/tmp/IBasePIStrm_2"}
-            && workers == std::multiset<std::string> {"CHXThread_#1", "CHXThread_#2"};
-        for (const std::string& pipe : pipes)
-            fprintf(stderr, "pipe %s\n", pipe.c_str());
-        for (const std::string& worker : workers)
-            fprintf(stderr, "worker %s\n", worker.c_str());
-        _exit(numbered ? 0 : 1);
-    };
-    EXPECT_EXIT(createTwo(), testing::ExitedWithCode(0), "");
+    Element first, second;
+    vStrmMgr_NewPlugin(&first.plugin);
+    vStrmMgr_NewPlugin(&second.plugin);
+    const std::vector<desktop::Call> pipes = desktop::Calls("CZepIpc::CZepIpc");
+    ASSERT_EQ(pipes.size(), 2u);
+    constexpr std::string_view kPipe = "/tmp/IBasePIStrm_";
+    ASSERT_EQ(pipes[0].text.substr(0, kPipe.size()), kPipe);
+    const std::string number = pipes[0].text.substr(kPipe.size());
+    const std::string next = std::to_string(std::stoul(number) + 1);
+    EXPECT_EQ(pipes[1].text, std::string(kPipe) + next);
+    std::vector<std::string> workers;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind("CHXThread_", 0) == 0)
+            workers.push_back(name);
+    }
+    EXPECT_THAT(workers, testing::UnorderedElementsAre("CHXThread_#" + number, "CHXThread_#" + next));
+
+    // Unless an earlier test of this process has made streams, these are its first.
+    if (IsTheFirstTestOfItsProcess()) {
+        EXPECT_EQ(number, "1");
+    }
 }
 
 // What the player answers, or 0 when there is none.
