@@ -256,6 +256,84 @@ TEST_F(Lifecycle, APlayEndsTheOthersOnlyWhenOneOfThemIsActive)
     EXPECT_EQ(vStrmMgr_Pause(&idle), MGR_STATUS_NOT_FOUND);
 }
 
+// The worker of the plug-in created last: its pipe ends in the same number.
+std::string LastWorker()
+{
+    const std::string pipe = desktop::Calls("CZepIpc::CZepIpc").back().text;
+    return "CHXThread_#" + pipe.substr(pipe.find_last_of('_') + 1);
+}
+
+std::string ThisThread()
+{
+    char name[16] {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+// Where each tear-down begins, and which workers read their pipes between, each told once in a row.
+class TearDownOrder {
+public:
+    TearDownOrder()
+    {
+        desktop::OnCall("CZepIpc::Reset", [seen = m_seen](const desktop::Call&) { seen->Add("reset"); });
+        desktop::OnCall("CZepIpc::Read", [seen = m_seen](const desktop::Call&) { seen->Add(ThisThread()); });
+    }
+
+    ~TearDownOrder()
+    {
+        desktop::OnCall("CZepIpc::Reset", {});
+        desktop::OnCall("CZepIpc::Read", {});
+    }
+
+    std::vector<std::string> Seen() const
+    {
+        const std::lock_guard lock(m_seen->mutex);
+        return m_seen->events;
+    }
+
+private:
+    struct Events {
+        void Add(const std::string& event)
+        {
+            const std::lock_guard lock(mutex);
+            if (events.empty() || events.back() != event)
+                events.push_back(event);
+        }
+
+        std::mutex mutex;
+        std::vector<std::string> events;
+    };
+
+    std::shared_ptr<Events> m_seen = std::make_shared<Events>();
+};
+
+// Streams are created in another order than that of their handles, and one of them plays.
+TEST_F(Lifecycle, StopAllAndUninitTearDownInHandleOrderEachStreamWholeBeforeTheNext)
+{
+    const std::pair<const char*, void (*)()> tearDowns[] = {
+        {"vStrmMgr_StopAll", [] { vStrmMgr_StopAll(nullptr); }},
+        {"vStrmMgr_Uninit", [] { vStrmMgr_Uninit(); }},
+    };
+    for (const auto& [name, tearDown] : tearDowns) {
+        SCOPED_TRACE(name);
+        Restart();
+        Element elements[3]; // an array's elements stand in ascending order of their addresses
+        std::string workers[3];
+        elements[1].OpenAndPlay();
+        workers[1] = LastWorker();
+        for (const int i : {2, 0}) {
+            vStrmMgr_NewPlugin(&elements[i].plugin);
+            workers[i] = LastWorker();
+        }
+
+        const TearDownOrder order;
+        tearDown();
+        EXPECT_THAT(order.Seen(), ElementsAre("reset", workers[0], "reset", workers[1], "reset", workers[2]));
+        for (Element& element : elements)
+            EXPECT_EQ(vStrmMgr_Pause(&element), MGR_STATUS_NOT_FOUND);
+    }
+}
+
 TEST_F(Lifecycle, NoThreadIsLeftByAnUnknownPlayerTypeOrADuplicateHandle)
 {
     Element unknown(static_cast<_PLAYBACK_TYPE_E>(5));
