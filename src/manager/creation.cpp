@@ -140,7 +140,8 @@ void zep_pimgr_new_stream(const PLUGIN_NEW_STREAM_T& request)
     if (!stream)
         return LOG_ERROR(kLog, "find stream failed, instance = %p", request.hPlugin);
     if (stream->fgOpened) {
-        EndPlayback(*stream); // the worker may be reading the very settings that are about to change
+        // The worker may be reading the very settings that are about to change.
+        DropAbortStopAndUninit(*stream);
         stream->pPIStream->SetCookie(""); // it was meant for the earlier medium's server
     }
     if (check_IsStopOthers(*stream))

@@ -79,10 +79,17 @@ PIMGR_STREAM_T* FindActiveStrm();
 bool SendCommand(IBasePIStrm& stream, STRM_COMMAND_T command); // logs a failure
 
 // tear_down.cpp
-void EndPlayback(PIMGR_STREAM_T& stream); // leaves the worker idle and without a player
+// Drops the stream's queued commands, cuts short the one in progress, and returns when STOP and UNINIT have
+// run: the worker is left idle and without a player.
+void DropAbortStopAndUninit(PIMGR_STREAM_T& stream);
+void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request);
 void zep_pimgr_stop_others(void* hKept);
 bool check_IsStopOthers(const PIMGR_STREAM_T& stream);
+
+// window_ids.cpp
 void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin);
+void zep_pimgr_removeWIDStream(uint32_t windowId, void* hPlugin);
+void zep_pimgr_removeAllWIDStream(uint32_t windowId);
 
 // hbbtv.cpp
 void AcquireHbbtvResource(uint32_t windowId);

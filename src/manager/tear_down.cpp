@@ -25,7 +25,7 @@ bool WaitForCurrentCommand(IBasePIStrm& stream, const char* name)
 
 void StopPIStrm(PIMGR_STREAM_T& stream)
 {
-    EndPlayback(stream);
+    DropAbortStopAndUninit(stream);
     stream.pPIStream->StopWork();
     if (stream.pPIStream->HasWorker())
         return; // better a stream too many than one that is deleted under its worker
@@ -41,6 +41,8 @@ StreamTable::iterator TearDown(StreamTable::iterator entry)
     const std::lock_guard lock(_PiMgr.tableMutex);
     return _PiMgr.tStreamMap.erase(entry);
 }
+
+} // namespace
 
 void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request)
 {
@@ -60,32 +62,10 @@ void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request)
     }
 }
 
-void zep_pimgr_removeWIDStream(uint32_t windowId, void* hPlugin)
-{
-    const auto window = _PiMgr.tWIDStreamMap.find(windowId);
-    if (window == _PiMgr.tWIDStreamMap.end())
-        return LOG_CALL(kLog, "not found");
-    LOG_CALL(kLog, "erase stream = %p", hPlugin);
-    window->second.remove(hPlugin);
-}
-
-void zep_pimgr_removeAllWIDStream(uint32_t windowId)
-{
-    const auto window = _PiMgr.tWIDStreamMap.extract(windowId);
-    if (!window)
-        return LOG_CALL(kLog, "not found");
-    for (void* hPlugin : window.mapped()) {
-        LOG_CALL(kLog, "%p erase %p", NumberAsPointer(windowId), hPlugin);
-        zep_pimgr_destory_plugin({windowId, hPlugin, false});
-    }
-}
-
-} // namespace
-
 // The abort frees the command in progress, and the first barrier sees it out. Only then may STOP come: it
 // lifts the abort. Should the pipe lose that STOP, the abort ends with the tear-down, which has then left
 // the worker without a player: it must not reach the next medium's.
-void EndPlayback(PIMGR_STREAM_T& record)
+void DropAbortStopAndUninit(PIMGR_STREAM_T& record)
 {
     IBasePIStrm& stream = *record.pPIStream;
     stream.DropQueuedCommands();
@@ -136,14 +116,6 @@ bool check_IsStopOthers(const PIMGR_STREAM_T& stream)
     const bool full = info.i4Instances == info.i4MaxInstances;
     LOG_CALL(kLog, "%s", full ? "Leave, due to full instance!" : "Leave, due to non-full instance");
     return full;
-}
-
-void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin)
-{
-    LOG_CALL(kLog, "Enter,wID = %p, stream = %p", NumberAsPointer(windowId), hPlugin);
-    const auto [window, isNew] = _PiMgr.tWIDStreamMap.try_emplace(windowId);
-    LOG_CALL(kLog, "%s", isNew ? "not exist and creat list" : "push");
-    window->second.push_back(hPlugin);
 }
 
 int vStrmMgr_DestroyPlugin(const PLUGIN_DESTROY_PLUGIN_T* plugin)
