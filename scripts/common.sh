@@ -17,6 +17,9 @@ install_packages() {
     done
     [ ${#missing[@]} -gt 0 ] || return 0
     echo "Installing ${missing[*]}" >&2
+    echo "This takes a few minutes, and apt-get's output shows only if it fails." >&2
+    # The password, if sudo wants one, before the wait.
+    [ "$(id -u)" = 0 ] || sudo -v -p "sudo's password for %p, to run apt-get: "
     [[ ${missing[*]} != *:armhf* ]] || as_root dpkg --add-architecture armhf
     quietly as_root apt-get update
     quietly as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

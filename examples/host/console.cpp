@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,12 @@ void EraseProgress()
     if (std::exchange(g_progressShown, false))
         fputs("\r\033[K", g_output);
     fflush(g_output);
+}
+
+bool ShowsProgress()
+{
+    const bool logsHidden = stdout != g_output;
+    return logsHidden && isatty(fileno(g_output));
 }
 
 } // namespace
@@ -53,12 +60,29 @@ void console::PrintTrack(const char* type, const char* language, bool chosen)
     Print("track: %s%s%s%s", type, known ? " " : "", known ? language : "", chosen ? " (chosen)" : "");
 }
 
+void console::PrintDuration(double seconds, int decimals, bool byClock)
+{
+    if (std::isfinite(seconds))
+        Print("duration: %.*f s", decimals, seconds);
+    else
+        Print("duration: unknown%s", byClock ? ", so it plays in real time until Ctrl-C" : "");
+}
+
 void console::ShowProgress(double position, double duration)
 {
-    const bool logsHidden = stdout != g_output;
-    if (!logsHidden || !isatty(fileno(g_output)))
+    if (!ShowsProgress())
         return;
-    fprintf(g_output, duration > 0 ? "\r\033[K%.1f / %.1f s" : "\r\033[K%.1f s", position, duration);
+    const bool known = duration > 0 && std::isfinite(duration);
+    fprintf(g_output, known ? "\r\033[K%.1f / %.1f s" : "\r\033[K%.1f s", position, duration);
+    fflush(g_output);
+    g_progressShown = true;
+}
+
+void console::ShowWaiting(const char* what)
+{
+    if (!ShowsProgress())
+        return;
+    fprintf(g_output, "\r\033[K%s", what);
     fflush(g_output);
     g_progressShown = true;
 }

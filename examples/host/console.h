@@ -13,7 +13,12 @@ void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void PrintError(const std::string& line);
 void PrintTrack(const char* type, const char* language, bool chosen);
 
-// A line that is overwritten by the next. Only a terminal gets it.
-void ShowProgress(double position, double duration);
+// "duration: unknown" for an infinite one, which is that of a medium without a known end. The television
+// plays such a medium in real time, unless the page feeds it: `byClock` says so on the same line.
+void PrintDuration(double seconds, int decimals, bool byClock);
+
+// Lines that are overwritten by the next. Only a terminal gets them.
+void ShowProgress(double position, double duration); // an infinite duration is not shown
+void ShowWaiting(const char* what);
 
 } // namespace console

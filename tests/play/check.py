@@ -5,6 +5,7 @@ import http.server
 import itertools
 import json
 import os
+import select
 import pathlib
 import pty
 import re
@@ -14,7 +15,9 @@ import socket
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCRIPT = ROOT / "scripts/play"
@@ -23,11 +26,13 @@ MODES = ("url", "push", "single")
 FORMATS = {"film.mp4": "progressive", "hls/film.m3u8": "HLS", "dash/film.mpd": "DASH"}
 SECONDS = 12  # long enough for every source to be asked for data several times
 DEADLINE = 60
+PROBE_BOUND = 20  # the longest that the library's content-type probe waits
 OWN_LINE = r"(state|duration|size|track|format|seek|statistics|source \d+): "
 
 
 class Server(http.server.ThreadingHTTPServer):
-    """Serves a folder. A request under /stall-METHOD/ is not answered if it has that method."""
+    """Serves a folder. A request under /stall-METHOD/ is not answered if it has that method. One under
+    /whole/ is answered whole, as by a server without range requests."""
 
     def __init__(self, folder):
         super().__init__(("127.0.0.1", 0), Handler)
@@ -40,18 +45,40 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # a player hangs up whenever it has read enough
 
 
+class Silent:
+    """A server that accepts every connection and never answers."""
+
+    def __init__(self):
+        self.socket = socket.create_server(("127.0.0.1", 0))
+        self.url = f"http://127.0.0.1:{self.socket.getsockname()[1]}"
+        self.held = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        try:
+            while True:
+                self.held.append(self.socket.accept()[0])
+        except OSError:
+            pass  # closed
+
+    def close(self):
+        self.socket.close()
+        for connection in self.held:
+            connection.close()
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path.startswith(f"/stall-{self.command}/"):
             self.server.stalled.set()
             self.rfile.read()
             return
-        file = self.server.folder / re.sub(r"^/(stall-\w+/)?|\?.*", "", self.path)
+        file = self.server.folder / re.sub(r"^/(stall-\w+/|whole/)?|\?.*", "", self.path)
         if not file.is_file():
             self.send_error(404)
             return
         body = file.read_bytes()
-        wanted = re.match(r"bytes=(\d+)", self.headers.get("Range", ""))
+        wanted = not self.path.startswith("/whole/") and re.match(r"bytes=(\d+)", self.headers.get("Range", ""))
         start = int(wanted[1]) if wanted else 0
         self.send_response(206 if wanted else 200)
         if wanted:
@@ -79,6 +106,26 @@ def play(mode, *arguments):
     return run(HOST, "--fast", "--mode", mode, *arguments)
 
 
+def on_terminal(*command):
+    """Runs the command with a terminal for its output. Gives its exit code, the screen, its errors and the
+    seconds that it took."""
+    screen, terminal = pty.openpty()
+    started = time.monotonic()
+    with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=terminal, stderr=subprocess.PIPE) as child:
+        os.close(terminal)
+        shown = b""
+        try:
+            while select.select([screen], [], [], DEADLINE)[0]:
+                shown += os.read(screen, 4096)
+        except OSError:
+            pass  # the child has closed the terminal
+        finally:
+            os.close(screen)
+            child.kill()
+        errors = child.stderr.read().decode()
+    return child.returncode, shown, errors, time.monotonic() - started
+
+
 def make_media(folder):
     def ffmpeg(arguments, *more):
         run("ffmpeg", *arguments.split(), *more, cwd=folder, check=True)
@@ -97,6 +144,9 @@ def make_media(folder):
     )
     ffmpeg("-i film.mp4 -map 0 -c copy -seg_duration 2 dash/film.mpd")
     ffmpeg("-i film.mp4 -map 0:2 -c copy sound.m4a")
+    ffmpeg("-i film.mp4 -map 0 -c copy film.ts")
+    whole = (folder / "film.mp4").read_bytes()
+    (folder / "half.mp4").write_bytes(whole[: len(whole) // 2])
     shutil.copy(folder / "dash/film.mpd", folder / "dash/nameless")
     shutil.copy(folder / "film.mp4", folder / "dropped.mp4")
     (folder / "notes.txt").write_text("This is no medium.\n" * 500)
@@ -218,8 +268,46 @@ class Play(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertRegex(result.stderr, r"\Aplay: cannot play .*\n\Z")
 
-    def interrupt(self, mode, name, wait):
-        command = [HOST, "--mode", mode, f"{self.server.url}/{name}"]
+    def test_a_scheme_in_capitals_is_a_scheme(self):
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                self.assert_played(play(mode, f"{self.server.url.upper()}/film.mp4"), mode)
+
+    def test_a_damaged_file_is_an_error(self):
+        for medium in (self.folder / "half.mp4", f"{self.server.url}/half.mp4"):
+            with self.subTest(medium=medium):
+                result = play("push", medium)
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr, r"\Aplay: cannot play .*: the medium breaks off .*\n\Z")
+
+    def test_a_silent_server_is_given_up_soon(self):
+        silent = Silent()
+        self.addCleanup(silent.close)
+        medium = f"{silent.url}/film.mp4"
+        with ThreadPoolExecutor(len(MODES)) as pool:
+            runs = pool.map(lambda mode: on_terminal(HOST, "--fast", "--mode", mode, medium), MODES)
+        for mode, (code, screen, errors, seconds) in zip(MODES, runs):
+            with self.subTest(mode=mode):
+                self.assertEqual(code, 1)
+                self.assertRegex(errors, r"\Aplay: cannot play .*: the server does not answer.*\n\Z")
+                self.assertLess(seconds, PROBE_BOUND + 7)
+                self.assertIn(b"waiting for the server", screen)
+
+    def test_a_medium_without_a_known_end(self):
+        played = play("push", f"{self.server.url}/whole/film.ts")  # as far as the page has frames
+        self.assert_played(played, "push")
+        self.assertEqual(values(played, "duration"), ["unknown"])
+        self.assertRegex("\n".join(values(played, "statistics")), r"duration unknown, ")
+        endless = "duration: unknown, so it plays in real time until Ctrl-C\n"
+        for mode in ("url", "single"):
+            with self.subTest(mode=mode):
+                rest = self.interrupt(mode, "whole/film.ts", lambda host: endless in host.stdout, "--fast")
+                self.assertEqual("statistics" in rest, mode == "url")
+                if mode == "url":
+                    self.assertRegex(rest, r"duration unknown, .*, exit code 0 \(stopped before the end\)")
+
+    def interrupt(self, mode, name, wait, *options):
+        command = [HOST, *options, "--mode", mode, f"{self.server.url}/{name}"]
         with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as host:
             try:
                 self.assertTrue(wait(host))

@@ -10,20 +10,37 @@ namespace {
 constexpr uint32_t kWindowId = 1;
 constexpr PLUGIN_RECT_T kScreen {0, 0, 1280, 720};
 
-// NULL for a notification that is no error.
-const char* ErrorName(CHUV_NFY_TYPE_T code)
+// The playback error types that have a meaning of their own.
+const char* MeaningOfPlaybackError(int32_t type)
+{
+    switch (type) {
+    case PLAYBACK_ERROR_GENERAL: return "general";
+    case PLAYBACK_ERROR_TIMEOUT: return "a time-out";
+    case PLAYBACK_ERROR_BAD_REQUEST: return "a bad request, or an open that failed";
+    default: return nullptr;
+    }
+}
+
+std::string Numbered(const char* name, int32_t value, const char* meaning = nullptr)
+{
+    return name + (" " + std::to_string(value)) + (meaning ? std::string(": ") + meaning : "");
+}
+
+// Empty for a notification that is no error. `value` is the record's code.
+std::string ErrorText(CHUV_NFY_TYPE_T code, int32_t value)
 {
     switch (code) {
-    case CHUV_NFY_PLAYBACK_ERROR_UNSPECIFIED:
+    case CHUV_NFY_PLAYBACK_ERROR_UNSPECIFIED: return "playback error, without a code";
     case CHUV_NFY_PLAYBACK_ERROR:
     case CHUV_NFY_PLAYBACK_ERROR_TIMEOUT:
-    case CHUV_NFY_PLAYBACK_ERROR_TYPE5: return "playback error";
+    case CHUV_NFY_PLAYBACK_ERROR_TYPE5:
+        return Numbered("playback error", value, MeaningOfPlaybackError(value));
     case CHUV_NFY_DRM_ERROR:
     case CHUV_NFY_DRM_ERROR_TYPE1:
-    case CHUV_NFY_DRM_ERROR_TYPE4: return "DRM error";
+    case CHUV_NFY_DRM_ERROR_TYPE4: return Numbered("DRM error", value);
     case CHUV_NFY_PLAYBACK_NOT_SUPPORT:
-    case CHUV_NFY_PLAYBACK_DECODE_ERROR: return "decoding error";
-    default: return nullptr;
+    case CHUV_NFY_PLAYBACK_DECODE_ERROR: return Numbered("decoding error", value);
+    default: return {};
     }
 }
 
@@ -45,6 +62,7 @@ StreamManager::~StreamManager()
 
 Element::Element(MainLoop& loop, PLUGIN_NEW_STREAM_T stream, const char* mimeType, MainLoop::Task onReady)
     : m_loop(loop)
+    , m_fed(stream.ePlayerType == PLAYBACK_TYPE_MSE)
     , m_onReady(std::move(onReady))
 {
     PLUGIN_NEW_PLUGIN_T plugin {};
@@ -108,15 +126,15 @@ void Element::OnNotification(CHUV_NFY_TYPE_T code, const _PLAYBACK_NTF_DATA_T& d
         }
         return;
     default:
-        if (const char* name = ErrorName(code))
-            m_loop.Quit(std::string(name) + " " + std::to_string(value.i4Code));
+        if (std::string error = ErrorText(code, value.i4Code); !error.empty())
+            m_loop.Quit(std::move(error));
     }
 }
 
 void Element::SetDuration(double seconds)
 {
     if (std::exchange(m_size.dfDuration, seconds) != seconds)
-        console::Print("duration: %.3f s", seconds);
+        console::PrintDuration(seconds, 3, !m_fed);
 }
 
 void Element::OnResize(const VIDEO_SIZE_T& size)

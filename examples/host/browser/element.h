@@ -37,6 +37,7 @@ private:
     void PrintTracks() const;
 
     MainLoop& m_loop;
+    const bool m_fed; // by the page, which decides where the medium ends
     MainLoop::Task m_onReady;
     std::vector<const UVABackend::AVComponent*> m_tracks;
     VIDEO_SIZE_T m_size {};

@@ -5,6 +5,7 @@
 
 #include <tvmedia/single_stream.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -16,6 +17,9 @@ constexpr HUV_Rect kWholePlane {0, 0, 1152, 648};
 // A medium shorter than a second never gets a duration.
 constexpr std::chrono::seconds kLongestWaitForDuration {2};
 
+// The middleware's duration of a medium without a known end, 0xFFFFFFFF ms, in the backend's whole seconds.
+constexpr double kWithoutEnd = 0xFFFFFFFFU / 1000;
+
 class SimpleVideo : public UVAClient {
 public:
     SimpleVideo(MainLoop& loop, const Request& request)
@@ -23,6 +27,7 @@ public:
         , m_seek(request.seek)
     {
         VideoCanPlayUrl_EX(request.url.c_str());
+        console::ShowWaiting("waiting for the server: the television opens the medium");
         HUV_New_EX(nullptr, nullptr, this);
         HUV_SetDisplayRect_EX(kWholePlane.x, kWholePlane.y, kWholePlane.w, kWholePlane.h);
         m_startBy = steady_clock::now() + kLongestWaitForDuration;
@@ -35,6 +40,8 @@ public:
     {
         double duration = 0;
         HUV_GetDuration_EX(duration);
+        if (duration == kWithoutEnd)
+            duration = INFINITY;
         if (m_state == State::Playing)
             console::ShowProgress(Position(), duration);
         else if (m_state == State::Opening && (duration > 0 || steady_clock::now() > m_startBy))
@@ -53,7 +60,7 @@ private:
 
     void Start(double duration)
     {
-        console::Print("duration: %.0f s", duration);
+        console::PrintDuration(duration, 0, true);
         if (!m_seek)
             return Play();
         m_state = State::Seeking;
@@ -79,7 +86,7 @@ private:
     void OnEvent(UVAEvent::Type type)
     {
         if (type == UVAEvent::PlaybackError) {
-            m_loop.Quit("playback error");
+            m_loop.Quit("playback error, without a code in this backend");
         } else if (type == UVAEvent::SeekCompleted) {
             console::Print("seek: at %.1f s", Position());
             Play();

@@ -84,6 +84,7 @@ void PlayUrl(MainLoop& loop, const Request& request)
     std::optional<Parameters> parameters;
     std::optional<Element> element; // last, so that it is torn down first
 
+    console::ShowWaiting("waiting for the server: the library probes the medium's type");
     ProbeType(loop, request.url, [&](const std::string& mimeType) {
         const Format& format = FormatOf(request.url, mimeType);
         if (!parameters.emplace(format, request.url).usable)
@@ -93,6 +94,7 @@ void PlayUrl(MainLoop& loop, const Request& request)
         stream.pcUrl = parameters->url;
         stream.ePlayerType = parameters->record.eProtocol;
         stream.ptPlaybackParam = &parameters->record;
+        console::ShowWaiting("waiting for the server: the television opens the medium");
         element.emplace(loop, stream, mimeType.c_str(), [&, name = format.name] {
             console::Print("format: %s", name);
             if (request.seek)

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -12,9 +13,24 @@ namespace {
 // Left to itself libavformat also takes a picture, or plain text, for a video.
 constexpr char kFormats[] =
     "aac,ac3,asf,avi,dash,eac3,flac,flv,hls,matroska,mov,mp3,mpeg,mpegts,ogg,wav,webvtt";
-constexpr char kReadTimeoutMicroseconds[] = "20000000";
+// Longer than a server that answers at all keeps silent, and short enough that the library's 20 s
+// content-type probe and this wait, one after the other, still give up soon.
+constexpr char kReadTimeoutMicroseconds[] = "5000000";
+constexpr char kSilent[] = "the server does not answer (waited 5 s)";
 constexpr double kLongestKeyFrameInterval = 10; // seconds
 constexpr char kNoMedium[] = "not a medium, or a damaged one";
+constexpr char kCutShort[] =
+    "the medium breaks off before the end that its index gives: a damaged or partial file";
+
+// A scheme is not case-sensitive, but libavformat looks its name up as it stands.
+std::string WithLowerCaseScheme(std::string url)
+{
+    const size_t end = url.find("://");
+    if (end != std::string::npos)
+        std::transform(
+            url.begin(), url.begin() + end, url.begin(), [](unsigned char c) { return tolower(c); });
+    return url;
+}
 
 int Open(AVFormatContext*& context, const MainLoop& loop, const std::string& url)
 {
@@ -26,7 +42,7 @@ int Open(AVFormatContext*& context, const MainLoop& loop, const std::string& url
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", kFormats, 0);
     av_dict_set(&options, "rw_timeout", kReadTimeoutMicroseconds, 0);
-    const int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
+    const int result = avformat_open_input(&context, WithLowerCaseScheme(url).c_str(), nullptr, &options);
     av_dict_free(&options);
     return result;
 }
@@ -78,8 +94,11 @@ Demuxer::Demuxer(const MainLoop& loop, const std::string& url)
 bool Demuxer::Check(int result)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] {};
+    m_silent = result == AVERROR(ETIMEDOUT);
     if (result == AVERROR_INVALIDDATA || result == AVERROR(EINVAL) || result == AVERROR_EOF)
         m_error = kNoMedium;
+    else if (m_silent)
+        m_error = kSilent;
     else if (result == AVERROR(EIO))
         m_error = m_context ? "the transfer broke off, or this file needs a server with range requests"
                             : "the server cannot be reached";
@@ -144,12 +163,28 @@ bool Demuxer::ReadAhead(int track)
     const size_t before = m_ahead.size();
     for (AVPacket packet {}; m_error.empty() && m_ahead.size() == before; av_packet_unref(&packet)) {
         const int result = av_read_frame(m_context.get(), &packet);
+        if (result == AVERROR_EOF)
+            CheckEnd(track);
         if (result == AVERROR_EOF || !Check(result))
             break;
-        if (packet.stream_index == track && packet.size > 0)
-            m_ahead.push_back(CopyOf(packet, av_q2d(m_context->streams[track]->time_base), StartTime()));
+        if (packet.stream_index != track || packet.size <= 0)
+            continue;
+        m_ahead.push_back(CopyOf(packet, av_q2d(m_context->streams[track]->time_base), StartTime()));
+        if (packet.dts != AV_NOPTS_VALUE)
+            m_lastDecodingTime = packet.dts;
     }
     return m_ahead.size() > before;
+}
+
+// Some formats, such as MP4, end a file that has lost its tail as if that were the end of the medium. Their
+// index still lists the frames that are missing.
+void Demuxer::CheckEnd(int track)
+{
+    AVStream* stream = m_context->streams[track];
+    const int entries = avformat_index_get_entries_count(stream);
+    const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(stream, entries - 1) : nullptr;
+    if (last && m_lastDecodingTime && *m_lastDecodingTime < last->timestamp)
+        m_error = kCutShort;
 }
 
 std::vector<Demuxer::Packet> Demuxer::Read(int track, size_t count)

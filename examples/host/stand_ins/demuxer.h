@@ -39,6 +39,7 @@ public:
 
     // Empty as long as all has gone well. After an error there is nothing more to read.
     const std::string& Error() const { return m_error; }
+    bool ServerIsSilent() const { return m_silent; } // the error is that it sent nothing for a while
 
     const std::vector<Track>& Tracks() const { return m_tracks; }
     double Duration() const; // seconds; infinity for a live stream
@@ -58,10 +59,13 @@ private:
     void ListTracks();
     void Select(int track);
     bool ReadAhead(int track); // one packet
+    void CheckEnd(int track);  // at the end of the file
     double StartTime() const;
 
     std::unique_ptr<AVFormatContext, Close> m_context;
     std::vector<Track> m_tracks;
-    std::deque<Packet> m_ahead; // read, but not yet handed out
+    std::deque<Packet> m_ahead;                // read, but not yet handed out
+    std::optional<int64_t> m_lastDecodingTime; // of the last packet read, in the track's time base
     std::string m_error;
+    bool m_silent = false;
 };

@@ -4,6 +4,7 @@
 
 #include <tvplatform/desktop/control.h>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -48,12 +49,28 @@ desktop::Medium FactsOf(const Demuxer& demuxer)
     return medium;
 }
 
+const char* MeaningOfExitCode(int32_t code)
+{
+    switch (code) {
+    case ZEP_TRACK_EXIT_NONE: return "stopped before the end";
+    case ZEP_TRACK_EXIT_PLAYED_TO_END: return "played to the end";
+    case ZEP_TRACK_EXIT_ERROR: return "playback error";
+    case ZEP_TRACK_EXIT_UNDECODABLE: return "not decodable, or not supported";
+    case ZEP_TRACK_EXIT_ERROR_TYPE1: return "playback error of type 1";
+    case ZEP_TRACK_EXIT_TIMEOUT: return "time-out";
+    case ZEP_TRACK_EXIT_BAD_REQUEST: return "a bad request, or an open that failed";
+    default: return "an HLS error"; // the HLS player's own classes: -1, and 8 and up
+    }
+}
+
+// A duration of 0 is one that is not known.
 void PrintStatistics(const _ZEP_TRACK_ITEM_T& item)
 {
-    console::Print(
-        "statistics: position %.0f s, duration %.0f s, bitrate %d, %d rebufferings, exit code %d%s",
-        item.playbackDuration, item.contentDuration, item.contentBitrate, item.rebufferingsCount,
-        item.exitCode, item.exitCode == ZEP_TRACK_EXIT_PLAYED_TO_END ? " (played to the end)" : "");
+    const std::string duration =
+        item.contentDuration > 0 ? std::to_string(std::lround(item.contentDuration)) + " s" : "unknown";
+    console::Print("statistics: position %.0f s, duration %s, bitrate %d, %d rebufferings, exit code %d (%s)",
+        item.playbackDuration, duration.c_str(), item.contentBitrate, item.rebufferingsCount, item.exitCode,
+        MeaningOfExitCode(item.exitCode));
 }
 
 } // namespace
