@@ -309,11 +309,14 @@ class Play(unittest.TestCase):
     def interrupt(self, mode, name, wait, *options):
         command = [HOST, *options, "--mode", mode, f"{self.server.url}/{name}"]
         with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as host:
+            watchdog = threading.Timer(DEADLINE, host.kill)  # a wait for output that never comes ends too
+            watchdog.start()
             try:
                 self.assertTrue(wait(host))
                 host.send_signal(signal.SIGINT)
                 host.wait(timeout=10)  # well before a stalled request would time out
             finally:
+                watchdog.cancel()
                 host.kill()
             self.assertEqual((host.returncode, host.stderr.read()), (-signal.SIGINT, "play: interrupted\n"))
             return host.stdout.read()
