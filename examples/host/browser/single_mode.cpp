@@ -18,7 +18,7 @@ constexpr HUV_Rect kWholePlane {0, 0, 1152, 648};
 constexpr std::chrono::seconds kLongestWaitForDuration {2};
 
 // The middleware's duration of a medium without a known end, 0xFFFFFFFF ms, in the backend's whole seconds.
-constexpr double kWithoutEnd = 0xFFFFFFFFU / 1000;
+constexpr uint32_t kWithoutEnd = 0xFFFFFFFFU / 1000;
 
 class SimpleVideo : public UVAClient {
 public:
