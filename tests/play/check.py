@@ -27,6 +27,7 @@ FORMATS = {"film.mp4": "progressive", "hls/film.m3u8": "HLS", "dash/film.mpd": "
 SECONDS = 12  # long enough for every source to be asked for data several times
 DEADLINE = 60
 PROBE_BOUND = 20  # the longest that the library's content-type probe waits
+SILENCE = 5  # the longest that the host waits for a server to send anything
 OWN_LINE = r"(state|duration|size|track|format|seek|statistics|source \d+): "
 
 
@@ -290,7 +291,7 @@ class Play(unittest.TestCase):
             with self.subTest(mode=mode):
                 self.assertEqual(code, 1)
                 self.assertRegex(errors, r"\Aplay: cannot play .*: the server does not answer.*\n\Z")
-                self.assertLess(seconds, PROBE_BOUND + 7)
+                self.assertLess(seconds, PROBE_BOUND * (mode == "url") + SILENCE + 4)
                 self.assertIn(b"waiting for the server", screen)
 
     def test_a_medium_without_a_known_end(self):
