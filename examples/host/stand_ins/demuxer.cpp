@@ -170,20 +170,22 @@ bool Demuxer::ReadAhead(int track)
         if (packet.stream_index != track || packet.size <= 0)
             continue;
         m_ahead.push_back(CopyOf(packet, av_q2d(m_context->streams[track]->time_base), StartTime()));
-        if (packet.dts != AV_NOPTS_VALUE)
-            m_lastDecodingTime = packet.dts;
     }
     return m_ahead.size() > before;
 }
 
-// Some formats, such as MP4, end a file that has lost its tail as if that were the end of the medium. Their
-// index still lists the frames that are missing.
+// Some formats, such as MP4, take a file that has lost its tail for one that ends there. Their index still
+// places frames past the end of the file.
 void Demuxer::CheckEnd(int track)
 {
     AVStream* stream = m_context->streams[track];
-    const int entries = avformat_index_get_entries_count(stream);
-    const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(stream, entries - 1) : nullptr;
-    if (last && m_lastDecodingTime && *m_lastDecodingTime < last->timestamp)
+    const int64_t size = m_context->pb ? avio_size(m_context->pb) : -1;
+    int64_t indexEnd = 0;
+    for (int entry = 0; entry < avformat_index_get_entries_count(stream); ++entry) {
+        const AVIndexEntry& frame = *avformat_index_get_entry(stream, entry);
+        indexEnd = std::max(indexEnd, frame.pos + frame.size);
+    }
+    if (size >= 0 && indexEnd > size)
         m_error = kCutShort;
 }
 

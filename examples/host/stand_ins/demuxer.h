@@ -64,8 +64,7 @@ private:
 
     std::unique_ptr<AVFormatContext, Close> m_context;
     std::vector<Track> m_tracks;
-    std::deque<Packet> m_ahead;                // read, but not yet handed out
-    std::optional<int64_t> m_lastDecodingTime; // of the last packet read, in the track's time base
+    std::deque<Packet> m_ahead; // read, but not yet handed out
     std::string m_error;
     bool m_silent = false;
 };
