@@ -81,7 +81,6 @@ private:
     bool TakeEndOfStream();              // with m_lock held
     sbuffer* prSelectNextSourceBuffer(); // likewise, and with no queue empty
     Frame ServeHead(Lock lock, sbuffer& buffer);
-    void TakeHead(sbuffer& buffer);
 
     // Control
     bool CreatePlatformPlayer();
@@ -110,9 +109,8 @@ private:
     bool m_fgWindowPending = false;
     VolumeScaler m_volume {kLog};
 
-    // The pull's own: a decryptor for each stream type, and a head decrypted in its queue but not yet served.
+    // The pull's own: a decryptor for each stream type.
     std::array<std::unique_ptr<FrameDecryptor>, 2> m_pFrameDecryptor;
-    sbuffer::Entry m_pDecryptedHead;
 
     // Under m_lock, as is all of a source buffer but its id. No source goes before the engine does.
     std::mutex m_lock;

@@ -2,6 +2,7 @@
 // thread, with the PlaybackHost mutex held.
 #include "push_player/MsePlayback.h"
 
+#include "push_player/queued_frame.h"
 #include "push_player/request_counts.h"
 #include "support/exception_barrier.h"
 #include "support/numbers.h"
@@ -140,26 +141,21 @@ Frame MsePlayback::ServeHead(Lock lock, sbuffer& buffer)
     lock.unlock();
 
     const sbuffer::Entry head = buffer.prFront();
-    if (head->GetKeyIdSize() != 0 && head != m_pDecryptedHead) {
+    QueuedFrame& queued = QueuedFrame::Of(head);
+    if (head->GetKeyIdSize() != 0 && !queued.fgDecrypted) {
         if (!Decrypt(*head, m_pFrameDecryptor[audio ? 0 : 1], backend)) {
             LOG_IMPORTANT(kLog, "decrypt error");
             return FrameWithoutData();
         }
-        m_pDecryptedHead = head;
+        queued.fgDecrypted = true;
     }
     if (!head->GetData()) {
-        TakeHead(buffer);
+        buffer.vPopFront();
         LOG_ERROR(kLog, "MsePlayback::rGetNextFrame GetData returned NULL");
         return FrameWithoutData();
     }
     Frame frame {audio ? FRAME_TYPE_AUDIO : FRAME_TYPE_VIDEO, head->GetData(), head->GetDataSize(),
         SecondsToMilliseconds<uint64_t>(head->presentation_time), nullptr};
-    TakeHead(buffer);
-    return frame;
-}
-
-void MsePlayback::TakeHead(sbuffer& buffer)
-{
-    m_pDecryptedHead.reset();
     buffer.vPopFront();
+    return frame;
 }

@@ -1,6 +1,7 @@
 // Requests for data, their answers and their cancellation. A source has at most one request outstanding.
 #include "push_player/MsePlayback.h"
 
+#include "push_player/queued_frame.h"
 #include "push_player/request_counts.h"
 #include "support/exception_barrier.h"
 #include "support/numbers.h"
@@ -37,7 +38,7 @@ std::vector<sbuffer::Entry> CopyFrames(const UVAWriteDataEvent& event)
     std::vector<sbuffer::Entry> copies;
     for (UVADecoderBuffer** entry = event.buffers; entry && *entry; ++entry) {
         UVADecoderBuffer* frame = *entry;
-        auto copy = std::make_shared<KELUVADecoderBuffer>(
+        auto copy = std::make_shared<QueuedFrame>(
             frame->config, frame->presentation_time, frame->ordering_time, frame->duration);
         copy->vConvertUVADecoderBuffer(frame);
         copies.push_back(std::move(copy));

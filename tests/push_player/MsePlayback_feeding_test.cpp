@@ -248,6 +248,35 @@ TEST_F(MseFeeding, AFrameThatCannotBeHandedOverStaysAtTheHead)
     }
 }
 
+// Its mark stays with it while other sources go first: one that joins later, or one that a seek rewinds to
+// an earlier time while this one refuses the cancellation.
+TEST_F(MseFeeding, ADecryptedHeadThatStaysQueuedIsNotDecryptedAgain)
+{
+    browser.drm.AddKey("k");
+    const std::function<void()> othersFirst[] = {[this] { Attach(2); },
+        [this] {
+            browser.accepts = [](const std::string& line) { return line != "cancel 1 0.5"; };
+            engine->eSeekPlay(0.5);
+            browser.accepts = {};
+            Pull();
+        }};
+    for (size_t way = 0; way < std::size(othersFirst); ++way) {
+        Open(way == 0 ? std::vector<uint32_t> {1} : std::vector<uint32_t> {1, 2});
+        engine->eSetKeySystem("clear");
+        if (way == 1)
+            Write(2, {Video(3)});
+        Write(1, {Large(2, "k")}, WRITE_DATA_EOS);
+        {
+            const SizedAllocations failing(kLargeSize, 1);
+            EXPECT_THAT(Pull(), ElementsAre("none")) << way;
+        }
+        othersFirst[way]();
+        Write(2, {Video(1)}, WRITE_DATA_EOS);
+        EXPECT_THAT(Pull(), ElementsAre("vi 1000")) << way;
+        EXPECT_EQ(DescribeLarge(engine->rGetNextFrame()), Line("", FRAME_TYPE_VIDEO, 2000, true)) << way;
+    }
+}
+
 TEST_F(MseFeeding, AQueueThatRunsLowAsksOnce)
 {
     const struct {
