@@ -96,7 +96,8 @@ PUSH_PLAYBACK_RET_T MsePlayback::ePause()
     return PUSH_PLAYBACK_RET_OK;
 }
 
-// The markers stay: without a seek, a later play ends where the queued data does.
+// The markers stay: without a seek, a later play ends where the queued data does, and its platform player is
+// told of that end as this one was.
 PUSH_PLAYBACK_RET_T MsePlayback::eStop()
 {
     TRACE_CALL(kLog);
@@ -108,6 +109,7 @@ PUSH_PLAYBACK_RET_T MsePlayback::eStop()
         // The destructor comes this way, and the player has to go even if memory has run out.
         CatchAll([this] {
             const Lock lock(m_lock);
+            m_fgAllEosSent = false;
             for (const auto& [id, buffer] : m_mapSourceBuffers)
                 buffer->vAdd(nullptr);
         });

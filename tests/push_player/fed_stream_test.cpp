@@ -239,6 +239,20 @@ TEST_F(FedStream, AfterAnyMixOfSeeksPausesAndStopsItPlaysToItsEnd)
     ExpectDelivered(Expected(3));
 }
 
+// What is still queued after the end is nothing, so a play without a seek ends at once, and says so.
+TEST_F(FedStream, APlayAfterTheEndAndAStopEndsAgain)
+{
+    Open();
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    vStrmMgr_Stop(&element);
+    vStrmMgr_Play(&element);
+    EXPECT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END, 2));
+    Frames expected = Expected();
+    expected.push_back(expected.back());
+    ExpectDelivered(expected);
+}
+
 TEST_F(FedStream, ATearDownInFullFlowLeavesNothingBehind)
 {
     audio.frames = video.frames = 100000000;
