@@ -78,6 +78,20 @@ TEST_F(PushPlayer, OnlyWhatTheEngineHasDoneChangesTheState)
     EXPECT_EQ(CallCount("PlaybackInterface::Play"), 3u);
 }
 
+TEST_F(PushPlayer, ASecondStopDoesNotReachTheEngine)
+{
+    Create();
+    Init();
+    player->Play(nullptr);
+    player->Stop();
+    const CapturedLog log;
+    player->Stop();
+    EXPECT_TRUE(log.Contains(Line("status error, state =", STRM_PUSH_STATE_STOPPED)));
+    EXPECT_FALSE(log.Contains("m_pPlatform is NULL"));
+    EXPECT_FALSE(log.Contains("call Stop error"));
+    EXPECT_EQ(State(), STRM_PUSH_STATE_STOPPED);
+}
+
 TEST_F(PushPlayer, WithoutAnEngineItRefusesButStillDeletesAWrite)
 {
     Create(PLAYBACK_TYPE_DASH);
