@@ -6,8 +6,22 @@ as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# locked NAME COMMAND...: runs the command once no other run of the scripts in this tree holds NAME, so that
+# runs at once take turns to install and to build.
+locked() {
+    mkdir -p "$root/build"
+    (
+        flock 9
+        "${@:2}"
+    ) 9>"$root/build/.$1.lock"
+}
+
 # install_packages GROUP...: installs what is missing of those groups of packages.txt.
 install_packages() {
+    locked packages install_missing "$@"
+}
+
+install_missing() { # GROUP...
     local group package missing=() native
     native=$(dpkg --print-architecture)
     for group in "$@"; do
@@ -39,8 +53,13 @@ quietly() {
 
 # build PRESET [TARGET...]: configures and builds in build/PRESET.
 build() {
+    locked "$1" configure_and_build "$@"
+}
+
+configure_and_build() { # PRESET [TARGET...]
     local preset=$1
     shift
+    [ -f "$root/build/$preset/build.ninja" ] || echo "Building in build/$preset, which takes a minute or two" >&2
     quietly cmake -S "$root" --preset "$preset"
     quietly cmake --build "$root/build/$preset" ${1:+--target "$@"}
 }

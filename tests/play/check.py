@@ -21,7 +21,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCRIPT = ROOT / "scripts/play"
-HOST = ROOT / "build/play/examples/host/host"
+BUILD = ROOT / "build/play"
+HOST = BUILD / "examples/host/host"
 MODES = ("url", "push", "single")
 FORMATS = {"film.mp4": "progressive", "hls/film.m3u8": "HLS", "dash/film.mpd": "DASH"}
 SECONDS = 12  # long enough for every source to be asked for data several times
@@ -349,6 +350,47 @@ class Play(unittest.TestCase):
         self.assertIn("[url player]", verbose.stdout)
         for wrong in (["--mode", "pull"], ["--seek", "-1"], ["--seek"], ["--loud"], ["a", "b"]):
             self.assertEqual(run(SCRIPT, *wrong).returncode, 2, wrong)
+
+
+class Scripts(unittest.TestCase):
+    def test_runs_of_the_play_script_at_once_take_turns_to_build(self):
+        subprocess.run([SCRIPT, "--fast"], stdout=subprocess.DEVNULL, check=True)
+        for _ in range(3):
+            (BUILD / "build.ninja").unlink()  # as after a change that configures and links anew
+            HOST.unlink()
+            with ThreadPoolExecutor(2) as pool:
+                runs = list(pool.map(lambda _: run(SCRIPT, "--fast"), range(2)))
+            for result in runs:
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertRegex(result.stdout, r"\(played to the end\)\n")
+            self.assertEqual(sum("Building in build/play" in result.stderr for result in runs), 1)
+
+    def test_runs_of_the_test_script_at_once_take_turns_and_say_what_they_build(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            shutil.copytree(ROOT / "scripts", root / "scripts")
+            (root / "scripts/packages.txt").write_text("")  # nothing to install
+            stubs = root / "stubs"
+            stubs.mkdir()
+            # A cmake that fails when another one runs in the tree, and configures by making build.ninja.
+            (stubs / "cmake").write_text(
+                "#!/bin/sh\n"
+                'mkdir build/busy 2>/dev/null || { echo "cmake: another cmake runs here" >&2; exit 1; }\n'
+                "sleep 1\n"
+                '[ "$3" != --preset ] || { mkdir -p "build/$4" && : >"build/$4/build.ninja"; }\n'
+                "rmdir build/busy\n"
+            )
+            (stubs / "ctest").write_text("#!/bin/sh\necho '100% tests passed'\n")
+            for stub in stubs.iterdir():
+                stub.chmod(0o755)
+            environment = {**os.environ, "PATH": f"{stubs}:{os.environ['PATH']}"}
+            with ThreadPoolExecutor(2) as pool:
+                runs = list(pool.map(lambda _: run(root / "scripts/test", env=environment), range(2)))
+            for result in runs:
+                self.assertEqual((result.returncode, result.stdout), (0, "== native\n100% tests passed\n"))
+            self.assertEqual(
+                sorted(result.stderr for result in runs), ["", "Building in build/native, which takes a minute or two\n"]
+            )
 
 
 if __name__ == "__main__":
