@@ -34,7 +34,9 @@ OWN_LINE = r"(state|duration|size|track|format|seek|statistics|source \d+): "
 
 class Server(http.server.ThreadingHTTPServer):
     """Serves a folder. A request under /stall-METHOD/ is not answered if it has that method. One under
-    /whole/ is answered whole, as by a server without range requests."""
+    /whole/ is answered whole, as by a server without range requests. Under /trickle/ the body comes a byte a
+    second, under /trickle-all/ the whole answer. Under /loop/ each request is redirected to itself, and under
+    /gap/ one segment of the video is missing."""
 
     def __init__(self, folder):
         super().__init__(("127.0.0.1", 0), Handler)
@@ -75,13 +77,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.server.stalled.set()
             self.rfile.read()
             return
-        file = self.server.folder / re.sub(r"^/(stall-\w+/|whole/)?|\?.*", "", self.path)
-        if not file.is_file():
+        if self.path.startswith("/loop/"):
+            self.send_response(302)
+            self.send_header("Location", self.path)
+            self.send_header("Content-Length", 0)
+            self.end_headers()
+            return
+        if self.path.startswith("/trickle-all/"):
+            self.wfile = Trickle(self.wfile)
+        file = self.server.folder / re.sub(r"^/(stall-\w+/|whole/|trickle(-all)?/|gap/)?|\?.*", "", self.path)
+        if not file.is_file() or re.match(r"/gap/.*/(03\.ts|chunk-stream0-00004\.m4s)$", self.path):
             self.send_error(404)
             return
         body = file.read_bytes()
         wanted = not self.path.startswith("/whole/") and re.match(r"bytes=(\d+)", self.headers.get("Range", ""))
         start = int(wanted[1]) if wanted else 0
+        if wanted and start >= len(body):
+            self.send_error(416)
+            return
         self.send_response(206 if wanted else 200)
         if wanted:
             self.send_header("Content-Range", f"bytes {start}-{len(body) - 1}/{len(body)}")
@@ -90,12 +103,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Type", "Application/DASH+XML; charset=utf-8")
         self.end_headers()
         if self.command == "GET":
-            self.wfile.write(body[start : len(body) // 2 if file.name == "dropped.mp4" else None])
+            out = Trickle(self.wfile) if self.path.startswith("/trickle/") else self.wfile
+            out.write(body[start : len(body) // 2 if file.name == "dropped.mp4" else None])
 
     do_HEAD = do_GET
 
     def log_message(self, *arguments):
         pass
+
+
+class Trickle:
+    """Writes a byte a second."""
+
+    def __init__(self, stream):
+        self.stream = stream
+
+    def write(self, data):
+        for byte in bytes(data):
+            self.stream.write(bytes([byte]))
+            self.stream.flush()
+            time.sleep(1)
+
+    def flush(self):
+        self.stream.flush()
 
 
 def run(*command, **options):
@@ -108,9 +138,9 @@ def play(mode, *arguments):
     return run(HOST, "--fast", "--mode", mode, *arguments)
 
 
-def on_terminal(*command):
-    """Runs the command with a terminal for its output. Gives its exit code, the screen, its errors and the
-    seconds that it took."""
+def on_terminal(*command, interrupt_at=None):
+    """Runs the command with a terminal for its output, and sends it Ctrl-C once the screen shows
+    `interrupt_at`. Gives its exit code, the screen, its errors and the seconds that it took."""
     screen, terminal = pty.openpty()
     started = time.monotonic()
     with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=terminal, stderr=subprocess.PIPE) as child:
@@ -119,6 +149,9 @@ def on_terminal(*command):
         try:
             while select.select([screen], [], [], DEADLINE)[0]:
                 shown += os.read(screen, 4096)
+                if interrupt_at and interrupt_at in shown:
+                    child.send_signal(signal.SIGINT)
+                    interrupt_at = None
         except OSError:
             pass  # the child has closed the terminal
         finally:
@@ -152,6 +185,7 @@ def make_media(folder):
     shutil.copy(folder / "dash/film.mpd", folder / "dash/nameless")
     shutil.copy(folder / "film.mp4", folder / "dropped.mp4")
     (folder / "notes.txt").write_text("This is no medium.\n" * 500)
+    (folder / "empty.mp4").write_bytes(b"")
 
 
 class Probe:
@@ -257,6 +291,8 @@ class Play(unittest.TestCase):
                 self.folder / "notes.txt": "not a medium",
                 f"{self.server.url}/missing.m3u8": "404",
                 f"http://127.0.0.1:{deaf.getsockname()[1]}/film.mpd": "Connection refused",
+                f"{self.server.url}/loop/film.mp4": "the server redirects without end",
+                f"{self.server.url}/empty.mp4": "the medium is empty",
             }
             for medium, cause in causes.items():
                 for mode in MODES:
@@ -294,6 +330,36 @@ class Play(unittest.TestCase):
                 self.assertRegex(errors, r"\Aplay: cannot play .*: the server does not answer.*\n\Z")
                 self.assertLess(seconds, PROBE_BOUND * (mode == "url") + SILENCE + 4)
                 self.assertIn(b"waiting for the server", screen)
+
+    def test_ctrl_c_while_waiting_for_the_server_ends_the_wait(self):
+        silent = Silent()
+        self.addCleanup(silent.close)
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                command = [HOST, "--mode", mode, f"{silent.url}/film.mp4"]
+                code, screen, errors, _ = on_terminal(*command, interrupt_at=b"waiting for the server")
+                self.assertEqual((code, errors), (-signal.SIGINT, "play: interrupted\n"))
+                self.assertEqual(screen.count(b"waiting for the server"), 1, screen)
+
+    def test_a_trickling_server_is_given_up_within_half_a_minute(self):
+        runs = list(itertools.product(("trickle", "trickle-all"), MODES))  # the body, or the whole answer
+        with ThreadPoolExecutor(len(runs)) as pool:
+            results = pool.map(
+                lambda run: on_terminal(HOST, "--fast", "--mode", run[1], f"{self.server.url}/{run[0]}/film.mp4"),
+                runs,
+            )
+        for (kind, mode), (code, _, errors, seconds) in zip(runs, results):
+            with self.subTest(kind=kind, mode=mode):
+                self.assertEqual(code, 1)
+                self.assertRegex(errors, r"\Aplay: cannot play .*: the server sends too slowly to play.*\n\Z")
+                self.assertLess(seconds, 30)
+
+    def test_a_missing_segment_of_a_fed_stream_is_an_error(self):
+        for name, segment in (("hls/film.m3u8", "hls/03.ts"), ("dash/film.mpd", "dash/chunk-stream0-00004.m4s")):
+            with self.subTest(name=name):
+                result = play("push", f"{self.server.url}/gap/{name}")
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr, rf"\Aplay: cannot play .*: cannot read .*/gap/{segment}\b.*\n\Z")
 
     def test_a_medium_without_a_known_end(self):
         played = play("push", f"{self.server.url}/whole/film.ts")  # as far as the page has frames

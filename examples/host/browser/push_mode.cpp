@@ -156,10 +156,12 @@ private:
 void PlayPushed(MainLoop& loop, const Request& request)
 {
     // As pages do, one that cannot read the medium leaves it to the television, and hears the library's
-    // verdict. A server that does not answer would only keep the television waiting too.
+    // verdict. A server that is silent or too slow would only keep the television waiting too.
     console::ShowWaiting("waiting for the server: the page reads the medium");
     const Demuxer medium(loop, request.url);
-    if (medium.ServerIsSilent())
+    if (loop.HasQuit()) // Ctrl-C
+        return;
+    if (medium.ServerIsTooSlow())
         return loop.Quit(medium.Error());
     if (!medium.Error().empty())
         return PlayUrl(loop, request);

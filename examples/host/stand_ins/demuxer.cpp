@@ -7,6 +7,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +18,15 @@ constexpr char kFormats[] =
 // content-type probe and this wait, one after the other, still give up soon.
 constexpr char kReadTimeoutMicroseconds[] = "5000000";
 constexpr char kSilent[] = "the server does not answer (waited 5 s)";
+// A server that sends a byte now and then is never silent for that long. One that cannot deliver the
+// medium's header, or the frames of one request, in this time is too slow to play it; and the probe and
+// this, one after the other, still give up within half a minute.
+constexpr std::chrono::seconds kLongestRead {6};
+constexpr char kTooSlow[] = "the server sends too slowly to play (a read took longer than 6 s)";
+constexpr int kMinimumRedirect = 300;
+constexpr int kMaximumRedirect = 399;
+constexpr int kRangeNotSatisfiable = 416; // to a request from the first byte on: there is none
+constexpr char kEmpty[] = "the medium is empty";
 constexpr double kLongestKeyFrameInterval = 10; // seconds
 constexpr char kNoMedium[] = "not a medium, or a damaged one";
 constexpr char kCutShort[] =
@@ -32,19 +42,17 @@ std::string WithLowerCaseScheme(std::string url)
     return url;
 }
 
-int Open(AVFormatContext*& context, const MainLoop& loop, const std::string& url)
+// The HTTP status codes of the open that this thread is making. libavformat follows redirects within one
+// open, and tells the codes only in its log.
+thread_local std::vector<int>* t_httpCodes = nullptr;
+
+// The DASH demuxer opens its segments itself, and tells of one that fails only in its log.
+constexpr char kDashRequest[] = "DASH request for url '%s'";
+constexpr char kDashFailure[] = "Failed to open fragment of playlist\n";
+
+bool IsRedirect(int code)
 {
-    context = avformat_alloc_context();
-    if (!context)
-        return AVERROR(ENOMEM);
-    context->interrupt_callback = {[](void* loop) -> int { return static_cast<MainLoop*>(loop)->HasQuit(); },
-        const_cast<MainLoop*>(&loop)};
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    av_dict_set(&options, "rw_timeout", kReadTimeoutMicroseconds, 0);
-    const int result = avformat_open_input(&context, WithLowerCaseScheme(url).c_str(), nullptr, &options);
-    av_dict_free(&options);
-    return result;
+    return code >= kMinimumRedirect && code <= kMaximumRedirect;
 }
 
 std::optional<Demuxer::Type> TypeOf(const AVStream& stream)
@@ -83,28 +91,134 @@ void Demuxer::Close::operator()(AVFormatContext* context) const
 }
 
 Demuxer::Demuxer(const MainLoop& loop, const std::string& url)
+    : m_loop(loop)
 {
+    StartTimer();
     AVFormatContext* context = nullptr;
-    const int result = Open(context, loop, url);
+    const int result = Open(context, url);
     m_context.reset(context);
     if (Check(result) && Check(avformat_find_stream_info(context, nullptr)))
         ListTracks();
 }
 
+int Demuxer::Open(AVFormatContext*& context, const std::string& url)
+{
+    static const bool logHeard = (av_log_set_callback(HearLog), true);
+    (void)logHeard;
+    context = avformat_alloc_context();
+    if (!context)
+        return AVERROR(ENOMEM);
+    context->opaque = this;
+    context->interrupt_callback = {[](void* self) -> int {
+                                       const auto& demuxer = *static_cast<const Demuxer*>(self);
+                                       return demuxer.m_loop.HasQuit() || demuxer.PastDeadline();
+                                   },
+        this};
+    m_openDefault = context->io_open;
+    context->io_open = OpenPart;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    av_dict_set(&options, "rw_timeout", kReadTimeoutMicroseconds, 0);
+    const int result = avformat_open_input(&context, WithLowerCaseScheme(url).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return result;
+}
+
+int Demuxer::OpenPart(
+    AVFormatContext* context, AVIOContext** part, const char* url, int flags, AVDictionary** options)
+{
+    auto& self = *static_cast<Demuxer*>(context->opaque); // a nested context has the same
+    std::vector<int> codes;
+    t_httpCodes = &codes;
+    const int result = self.m_openDefault(context, part, url, flags, options);
+    t_httpCodes = nullptr;
+    const bool isMediumItself = self.m_opens++ == 0;
+    if (result >= 0)
+        return result;
+    if (isMediumItself)
+        self.m_httpCodes = std::move(codes);
+    else
+        self.NoteUnreadablePart(url + (": " + self.Describe(result, codes)));
+    return result;
+}
+
+// A playlist or a segment, which libavformat would skip.
+void Demuxer::NoteUnreadablePart(const std::string& what)
+{
+    if (m_unreadablePart.empty())
+        m_unreadablePart = "cannot read " + what;
+}
+
+void Demuxer::HearLog(void* object, int level, const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    if (t_httpCodes && strcmp(format, "http_code=%d\n") == 0)
+        t_httpCodes->push_back(va_arg(copy, int));
+    else if (Demuxer* self = OwnerOf(object))
+        self->HearDemuxer(format, copy);
+    va_end(copy);
+    av_log_default_callback(object, level, format, arguments);
+}
+
+// The one whose top context logs, if any.
+Demuxer* Demuxer::OwnerOf(void* object)
+{
+    if (!object || *static_cast<const AVClass* const*>(object) != avformat_get_class())
+        return nullptr;
+    const auto* context = static_cast<const AVFormatContext*>(object);
+    return context->io_open == OpenPart ? static_cast<Demuxer*>(context->opaque) : nullptr;
+}
+
+void Demuxer::HearDemuxer(const char* format, va_list arguments)
+{
+    if (strncmp(format, kDashRequest, strlen(kDashRequest)) == 0)
+        m_partUrl = va_arg(arguments, const char*);
+    else if (strcmp(format, kDashFailure) == 0)
+        NoteUnreadablePart(m_partUrl);
+}
+
+void Demuxer::StartTimer()
+{
+    m_deadline = std::chrono::steady_clock::now() + kLongestRead;
+}
+
+bool Demuxer::PastDeadline() const
+{
+    return std::chrono::steady_clock::now() > m_deadline;
+}
+
+// A part that could not be read is an error too, even where libavformat reads on without it.
 bool Demuxer::Check(int result)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] {};
-    m_silent = result == AVERROR(ETIMEDOUT);
+    if (result < 0) {
+        m_tooSlow = result == AVERROR(ETIMEDOUT) || PastDeadline();
+        m_error = m_unreadablePart.empty() ? Describe(result, m_httpCodes) : m_unreadablePart;
+    } else if (!m_unreadablePart.empty()) {
+        m_error = m_unreadablePart;
+    }
+    return m_error.empty();
+}
+
+// `httpCodes` are those of the failed open, if it was the one.
+std::string Demuxer::Describe(int result, const std::vector<int>& httpCodes) const
+{
+    const int lastCode = httpCodes.empty() ? 0 : httpCodes.back();
+    if (PastDeadline())
+        return kTooSlow;
+    if (result == AVERROR(ETIMEDOUT))
+        return kSilent;
+    if (IsRedirect(lastCode))
+        return "the server redirects without end (" + std::to_string(httpCodes.size()) + " redirects)";
+    if (lastCode == kRangeNotSatisfiable)
+        return kEmpty;
     if (result == AVERROR_INVALIDDATA || result == AVERROR(EINVAL) || result == AVERROR_EOF)
-        m_error = kNoMedium;
-    else if (m_silent)
-        m_error = kSilent;
-    else if (result == AVERROR(EIO))
-        m_error = m_context ? "the transfer broke off, or this file needs a server with range requests"
-                            : "the server cannot be reached";
-    else if (result < 0)
-        m_error = av_make_error_string(text, sizeof text, result);
-    return result >= 0;
+        return kNoMedium;
+    if (result == AVERROR(EIO))
+        return m_context ? "the transfer broke off, or this file needs a server with range requests"
+                         : "the server cannot be reached";
+    char text[AV_ERROR_MAX_STRING_SIZE] {};
+    return av_make_error_string(text, sizeof text, result);
 }
 
 void Demuxer::ListTracks()
@@ -163,7 +277,7 @@ bool Demuxer::ReadAhead(int track)
     const size_t before = m_ahead.size();
     for (AVPacket packet {}; m_error.empty() && m_ahead.size() == before; av_packet_unref(&packet)) {
         const int result = av_read_frame(m_context.get(), &packet);
-        if (result == AVERROR_EOF)
+        if (result == AVERROR_EOF && Check(0))
             CheckEnd(track);
         if (result == AVERROR_EOF || !Check(result))
             break;
@@ -191,6 +305,7 @@ void Demuxer::CheckEnd(int track)
 
 std::vector<Demuxer::Packet> Demuxer::Read(int track, size_t count)
 {
+    StartTimer();
     Select(track);
     while (m_ahead.size() < count && ReadAhead(track)) { }
     const auto end = m_ahead.begin() + std::min(count, m_ahead.size());
@@ -205,6 +320,7 @@ void Demuxer::Seek(int track, double seconds)
 {
     if (!m_error.empty())
         return;
+    StartTimer();
     Select(track);
     if (const double aim = seconds - kLongestKeyFrameInterval; aim > 0) {
         const double ticks = (StartTime() + aim) / av_q2d(m_context->streams[track]->time_base);

@@ -3,11 +3,15 @@
 
 #include "main_loop.h"
 
+#include <chrono>
+#include <cstdarg>
 #include <memory>
 #include <optional>
 #include <vector>
 
+struct AVDictionary;
 struct AVFormatContext;
+struct AVIOContext;
 
 class Demuxer {
 public:
@@ -34,12 +38,13 @@ public:
         bool isKey;
     };
 
-    // Every call blocks while it reads, but gives up when the loop quits.
+    // Every call blocks while it reads, but gives up when the loop quits, and when the server is too slow.
     Demuxer(const MainLoop& loop, const std::string& url);
+    Demuxer(const Demuxer&) = delete; // libavformat calls back with its address
 
     // Empty as long as all has gone well. After an error there is nothing more to read.
     const std::string& Error() const { return m_error; }
-    bool ServerIsSilent() const { return m_silent; } // the error is that it sent nothing for a while
+    bool ServerIsTooSlow() const { return m_tooSlow; } // the error is that it sent nothing, or too little
 
     const std::vector<Track>& Tracks() const { return m_tracks; }
     double Duration() const; // seconds; infinity for a live stream
@@ -55,16 +60,33 @@ private:
         void operator()(AVFormatContext* context) const;
     };
 
+    int Open(AVFormatContext*& context, const std::string& url);
+    static int OpenPart(
+        AVFormatContext* context, AVIOContext** part, const char* url, int flags, AVDictionary** options);
+    void NoteUnreadablePart(const std::string& what);
+    static void HearLog(void* object, int level, const char* format, va_list arguments);
+    static Demuxer* OwnerOf(void* object);
+    void HearDemuxer(const char* format, va_list arguments);
     bool Check(int result);
+    std::string Describe(int result, const std::vector<int>& httpCodes) const;
+    void StartTimer(); // for a read, which is too slow if it outlasts it
+    bool PastDeadline() const;
     void ListTracks();
     void Select(int track);
     bool ReadAhead(int track); // one packet
     void CheckEnd(int track);  // at the end of the file
     double StartTime() const;
 
+    const MainLoop& m_loop;
+    std::chrono::steady_clock::time_point m_deadline;
     std::unique_ptr<AVFormatContext, Close> m_context;
+    int (*m_openDefault)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    int m_opens = 0; // the first is the medium's own, the others open its parts: playlists, segments
+    std::vector<int> m_httpCodes; // of the last open that failed
+    std::string m_partUrl;        // the segment that the DASH demuxer opens
+    std::string m_unreadablePart; // the first part that could not be opened, and why
     std::vector<Track> m_tracks;
     std::deque<Packet> m_ahead; // read, but not yet handed out
     std::string m_error;
-    bool m_silent = false;
+    bool m_tooSlow = false;
 };

@@ -104,7 +104,8 @@ void Television::Load(const std::string& url, bool fed)
     desktop::SetMedium(FactsOf(demuxer));
 
     const std::lock_guard lock(m_mutex);
-    m_trouble = demuxer.Error();
+    if (!m_loop.HasQuit()) // else the open was given up for that, and the trouble lies elsewhere
+        m_trouble = demuxer.Error();
     // The platform knows a frame's type but not its source. The page feeds the main track of each type.
     for (const Demuxer::Track& track : demuxer.Tracks()) {
         if (fed && track.isMain)
