@@ -51,7 +51,7 @@ TVMEDIA_API int HUV_New_EX(const char* unused, UVABackend::SourceDescription** s
 
 // When this returns, the client has had its last event, and none is running but the one that called it. The
 // engine is closed by then too, unless a call of another thread is in the middleware: that call closes it as
-// it comes back.
+// it comes back, and leaves the middleware's Terminate out if the next stream has been created meanwhile.
 TVMEDIA_API int HUV_Destroy_EX();
 
 // A play waits for the stream's first window.

@@ -9,6 +9,7 @@
 #include "support/exception_barrier.h"
 #include "support/never_destroyed.h"
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,9 +38,10 @@ constexpr const char* kHeaderLines[] = {"Test: test", "Vextil: test"};
 // call's thread, as that call may be waiting for an event that takes it.
 class OpenEngine {
 public:
-    OpenEngine(IKEL_PB_CTRL_HANDLE_T handle, uintptr_t tag)
+    OpenEngine(IKEL_PB_CTRL_HANDLE_T handle, uintptr_t tag, uint64_t opening)
         : handle(handle)
         , tag(tag)
+        , opening(opening)
     {
     }
 
@@ -85,7 +87,8 @@ public:
     }
 
     const IKEL_PB_CTRL_HANDLE_T handle;
-    const uintptr_t tag; // of its events
+    const uintptr_t tag;    // of its events
+    const uint64_t opening; // see Middleware
 
 private:
     std::mutex m_mutex;
@@ -93,6 +96,73 @@ private:
     bool m_taken = false;
     std::function<void()> m_closing;
 };
+
+// The middleware as a whole, which all engines share: Terminate, and what it resets, end the process's last
+// stream. An engine's close that waits for a call of another thread may come back after the next engine has
+// opened, or while an older one is still closing, and must then leave them out: they would fall on a stream
+// that goes on. So only the close of the engine opened last terminates, when no other is open, and no
+// engine opens while a Terminate is under way.
+class Middleware {
+public:
+    // Before each Open. Answers the number of this opening, counted from 1.
+    uint64_t BeginOpen()
+    {
+        std::unique_lock lock(m_mutex);
+        m_terminated.wait(lock, [this] { return !m_terminating; });
+        ++m_engines;
+        return ++m_openings;
+    }
+
+    // After an Open that failed, and after the Close of an engine that could not be set up: neither ends a
+    // stream.
+    void EngineGone()
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_engines;
+    }
+
+    // After the Close of the engine of that opening, at the end of its stream.
+    void EndStream(uint64_t opening, const char* caller)
+    {
+        if (!BeginTerminate(opening)) {
+            SINGLE_LOG("%s Terminate left out: another engine has opened", caller);
+            return;
+        }
+        if (IKelPb_Ctrl_Terminate() == 0) {
+            fgLoopPlay = true;
+            SINGLE_LOG("%s Leave", caller);
+        } else {
+            SINGLE_LOG("%s Terminate fail", caller);
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_terminating = false;
+        }
+        m_terminated.notify_all();
+    }
+
+private:
+    bool BeginTerminate(uint64_t opening)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (--m_engines > 0 || opening != m_openings)
+            return false;
+        m_terminating = true;
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_terminated;
+    unsigned m_engines = 0; // open, or opening
+    uint64_t m_openings = 0;
+    bool m_terminating = false;
+};
+
+Middleware& TheMiddleware()
+{
+    static NeverDestroyed<Middleware> middleware;
+    return *middleware;
+}
 
 struct Opened {
     std::mutex mutex;
@@ -181,18 +251,14 @@ uintptr_t NewTag()
     return ++last;
 }
 
-void CloseAfterStopping(IKEL_PB_CTRL_HANDLE_T handle)
+// The engine's own steps, then the process's.
+void CloseAfterStopping(IKEL_PB_CTRL_HANDLE_T handle, uint64_t opening)
 {
     constexpr char kCaller[] = "PBLib_DeInit";
     CallMiddleware(kCaller, "stop fail", IKelPb_Ctrl_Stop, handle);
     CallMiddleware(kCaller, "clear fail", IKelPb_Ctrl_ClearVideo, handle);
     CallMiddleware(kCaller, "close fail", IKelPb_Ctrl_Close, handle);
-    if (IKelPb_Ctrl_Terminate() != 0) {
-        SINGLE_LOG("%s Terminate fail", kCaller);
-        return;
-    }
-    fgLoopPlay = true;
-    SINGLE_LOG("%s Leave", kCaller);
+    TheMiddleware().EndStream(opening, kCaller);
 }
 
 // An engine that could not be set up has played nothing.
@@ -201,6 +267,7 @@ void CloseUnused()
     if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine()) {
         engine->Take([handle = engine->handle] {
             CallMiddleware("PBLib_Init", "close fail", IKelPb_Ctrl_Close, handle);
+            TheMiddleware().EngineGone();
         });
     }
 }
@@ -237,15 +304,18 @@ bool PBLib_Init()
     if (!g_inited.exchange(1))
         IKelPb_Ctrl_Init();
 
+    const uint64_t opening = TheMiddleware().BeginOpen();
     IKEL_PB_CTRL_HANDLE_T handle = IKEL_PB_CTRL_NO_HANDLE;
     if (IKelPb_Ctrl_Open(&handle, kOpenMode, kOpenModel, 0) != 0) {
         SINGLE_LOG("%s open engine fail", __func__);
+        TheMiddleware().EngineGone();
         return false;
     }
     std::shared_ptr<OpenEngine> engine;
-    CatchAll([&] { engine = std::make_shared<OpenEngine>(handle, NewTag()); });
+    CatchAll([&] { engine = std::make_shared<OpenEngine>(handle, NewTag(), opening); });
     if (!engine) {
         CallMiddleware(__func__, "close fail", IKelPb_Ctrl_Close, handle);
+        TheMiddleware().EngineGone();
         return false;
     }
     Publish(engine);
@@ -277,7 +347,8 @@ void PrerollEngine()
 void PBLib_DeInit()
 {
     if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine())
-        engine->Take([handle = engine->handle] { CloseAfterStopping(handle); });
+        engine->Take(
+            [handle = engine->handle, opening = engine->opening] { CloseAfterStopping(handle, opening); });
 }
 
 void PBLib_Play()

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -471,14 +472,16 @@ TEST_F(SingleStream, AnEventMayCallAnythingWhileTheHostWaitsInDestroy)
     }
 }
 
+// Host calls that each make one middleware call, of that name, on an open and playing engine.
+constexpr std::pair<const char*, void (*)()> kHostCallsIntoTheMiddleware[] = {
+    {"IKelPb_Ctrl_Pause", [] { HUV_Pause_EX(); }},
+    {kPlay, [] { HUV_SetPosition_EX(30); }},
+    {kPlace, [] { HUV_SetDisplayRect_EX(1, 2, 3, 4); }},
+};
+
 TEST_F(SingleStream, AnEventMayDestroyWhileAMiddlewareCallOfTheHostWaitsForIt)
 {
-    const std::pair<const char*, void (*)()> hostCalls[] = {
-        {"IKelPb_Ctrl_Pause", [] { HUV_Pause_EX(); }},
-        {kPlay, [] { HUV_SetPosition_EX(30); }},
-        {kPlace, [] { HUV_SetDisplayRect_EX(1, 2, 3, 4); }},
-    };
-    for (const auto& [name, hostCall] : hostCalls) {
+    for (const auto& [name, hostCall] : kHostCallsIntoTheMiddleware) {
         OpenAndPlay();
         size_t openWhileCalled = 0; // the engine is closed only when the call has come back
         desktop::OnCall(name, [&](const desktop::Call&) {
@@ -498,6 +501,74 @@ TEST_F(SingleStream, AnEventMayDestroyWhileAMiddlewareCallOfTheHostWaitsForIt)
         EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::EndOfStream)) << name;
         EXPECT_EQ(desktop::OpenEngines(), 0u);
     }
+}
+
+// The old engine's close waits for the host's call, by when the client has opened the next stream and paused
+// it: the middleware is not terminated under that stream, nor is its paused clip restarted by the next seek.
+TEST_F(SingleStream, TheLateCloseOfTheOldEngineLeavesTheNextStreamAlone)
+{
+    for (const auto& [name, hostCall] : kHostCallsIntoTheMiddleware) {
+        SCOPED_TRACE(name);
+        OpenAndPlay();
+        std::atomic<bool> held {false}; // the host's call only, not the next stream's
+        desktop::OnCall(name, [&](const desktop::Call&) {
+            if (!held.exchange(true))
+                desktop::AwaitEvents();
+        });
+        Race(
+            [&, name = name] {
+                EXPECT_TRUE(EventuallyCalled(name));
+                HUV_Destroy_EX();
+                HUV_New_EX(nullptr, nullptr, &m_client);
+                HUV_SetDisplayRect_EX(0, 0, 640, 360);
+                HUV_Play_EX();
+                HUV_Pause_EX();
+            },
+            hostCall);
+        desktop::OnCall(name, nullptr);
+        const Texts calls = TakeCalls();
+        const auto opened = std::find(calls.begin(), calls.end(), "Open 1 2 0");
+        EXPECT_EQ(std::find(opened, calls.end(), "Terminate"), calls.end());
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "Close"), 1);
+        EXPECT_EQ(desktop::OpenEngines(), 1u);
+
+        m_client.Take();
+        HUV_SetPosition_EX(30);
+        EXPECT_THAT(TakeCalls(), ElementsAre("TimeSeekEx 30 1"));
+    }
+}
+
+// A middleware whose Close does not wait for the callback that is running lets the late close of the old
+// engine reach Terminate while the client, inside that callback, opens the next stream.
+TEST_F(SingleStream, ATerminateUnderWayHoldsBackTheNextOpen)
+{
+    OpenAndPlay();
+    const IKEL_PB_CTRL_HANDLE_T engine = g_Pbhandle;
+    desktop::SetNextResult("IKelPb_Ctrl_Close", 0);
+    std::atomic<bool> destroyed {false};
+    std::atomic<bool> terminating {false};
+    std::atomic<bool> openedMeanwhile {false};
+    desktop::OnCall(
+        "IKelPb_Ctrl_Pause", [&](const desktop::Call&) { EXPECT_TRUE(EventuallySet(destroyed)); });
+    desktop::OnCall("IKelPb_Ctrl_Terminate", [&](const desktop::Call&) {
+        terminating = true;
+        openedMeanwhile =
+            Eventually([] { return CallCount("IKelPb_Ctrl_Open") > 0; }, std::chrono::milliseconds(200));
+    });
+    Race(
+        [&] {
+            EXPECT_TRUE(EventuallyCalled("IKelPb_Ctrl_Pause"));
+            HUV_Destroy_EX();
+            destroyed = true;
+            EXPECT_TRUE(EventuallySet(terminating));
+            HUV_New_EX(nullptr, nullptr, &m_client);
+        },
+        HUV_Pause_EX);
+    desktop::OnCall("IKelPb_Ctrl_Pause", nullptr);
+    desktop::OnCall("IKelPb_Ctrl_Terminate", nullptr);
+    EXPECT_FALSE(openedMeanwhile);
+    EXPECT_EQ(CallCount("IKelPb_Ctrl_Open"), 1u);
+    IKelPb_Ctrl_Close(engine);
 }
 
 // If both threads were let into the client, each one's destroy would wait for the other.
