@@ -1,5 +1,7 @@
 #include "single/log.h"
 
+#include "support/log.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,5 +14,5 @@ void huvpi_log_ex(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(line + strlen(line), kMaxMessageLength + 1, format, arguments);
     va_end(arguments);
-    fputs(line, stderr);
+    PrintWhole(stderr, line, strlen(line));
 }

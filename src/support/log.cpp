@@ -38,9 +38,7 @@ int32_t ReadWord(const int32_t* word)
     return __atomic_load_n(word, __ATOMIC_RELAXED);
 }
 
-// Collects a line on the stack, cutting what does not fit, and hands it to the stream's descriptor in one
-// write, so that the lines of different threads do not mix. Through the stream's buffer a line could go out
-// in two writes, and a line of the other stream land between them where both share one pipe.
+// Collects a line on the stack, cutting what does not fit, and hands it to the stream whole.
 class Line {
 public:
     void AppendList(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)))
@@ -58,13 +56,11 @@ public:
         va_end(arguments);
     }
 
+    // The stream's buffer, where it has a descriptor, goes to that descriptor and nowhere else.
     void WriteTo(FILE* stream)
     {
         m_text[m_length] = '\n';
-        flockfile(stream);
-        fflush(stream); // what others printed before goes first
-        WriteWhole(fileno(stream), m_text, m_length + 1);
-        funlockfile(stream);
+        PrintWhole(stream, m_text, m_length + 1);
     }
 
 private:
@@ -131,6 +127,19 @@ void PrintStderrLogLine(
     APPEND_MESSAGE(text);
     text.Append("\"");
     text.WriteTo(stderr);
+}
+
+void PrintWhole(FILE* stream, const char* text, size_t length)
+{
+    flockfile(stream);
+    fflush(stream); // what others printed before goes first
+    if (const int descriptor = fileno(stream); descriptor >= 0) {
+        WriteWhole(descriptor, text, length);
+    } else {
+        fwrite(text, 1, length, stream);
+        fflush(stream);
+    }
+    funlockfile(stream);
 }
 
 void PrintToStdout(const char* format, ...)

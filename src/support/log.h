@@ -6,6 +6,7 @@
 
 #include <tvmedia/log_words.h>
 
+#include <cstdio>
 #include <string>
 
 #define PRINTF_FORMAT(index) __attribute__((format(printf, index, (index) + 1)))
@@ -74,6 +75,13 @@ const char* pretty_fun_s(const char* signature);
 int _get_log_level();
 
 // ---- Lines without prefix or gate ------------------------------------------------------------------------
+
+// Hands the text to the stream in one piece, after what the stream holds already, so that the lines of
+// different threads do not mix. Through the stream's buffer a line could go out in two writes, and a line of
+// the other standard stream land between them where both share one pipe; so a stream with a descriptor gets
+// the line in one write to it. A stream without one, such as a FILE that a host puts in place of standard
+// output to feed its own logger, gets it in one locked write and flush.
+void PrintWhole(FILE* stream, const char* text, size_t length);
 
 void PrintToStdout(const char* format, ...) PRINTF_FORMAT(1);
 void PrintToStderr(const char* format, ...) PRINTF_FORMAT(1);

@@ -2,6 +2,8 @@
 
 #include "common/captured_log.h"
 
+#include <tvmedia/single_stream.h>
+
 #include <tvplatform/browser_log.h>
 #include <tvplatform/desktop/control.h>
 
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -92,15 +95,16 @@ TEST(Log, LinesOfDifferentThreadsDoNotMixAndLongOnesAreCut)
 }
 
 // Standard output and standard error both go into one pipe, as a television's console gathers them, and
-// standard output has a buffer shorter than a long line.
+// both have a buffer shorter than a long line.
 class SharedPipe {
 public:
     SharedPipe()
     {
         EXPECT_EQ(pipe(m_ends), 0);
         Redirect(m_ends[1], m_ends[1]);
-        static char buffer[1024];
-        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        static char buffers[2][1024];
+        setvbuf(stdout, buffers[0], _IOFBF, sizeof buffers[0]);
+        setvbuf(stderr, buffers[1], _IOFBF, sizeof buffers[1]);
         m_reader = std::thread([this] {
             char block[65536];
             while (const ssize_t length = std::max<ssize_t>(0, read(m_ends[0], block, sizeof block)))
@@ -112,6 +116,7 @@ public:
     std::string Close()
     {
         Redirect(m_saved[0], m_saved[1]);
+        setvbuf(stderr, nullptr, _IONBF, 0);
         close(m_ends[1]);
         m_reader.join();
         close(m_ends[0]);
@@ -139,49 +144,121 @@ private:
     std::string m_text;
 };
 
-constexpr char kMarks[] = "=~^+%!"; // in no prefix
+// A host puts a FILE of its own, which has no descriptor, in place of each standard stream, to feed its
+// logger.
+class HostStreams {
+public:
+    HostStreams()
+    {
+        for (Sink& sink : m_sinks)
+            sink.stream = fopencookie(&sink, "w", {nullptr, Sink::Write, nullptr, nullptr});
+        m_saved = {stdout, stderr};
+        stdout = m_sinks[0].stream;
+        stderr = m_sinks[1].stream;
+    }
+
+    // What each stream received, once the writers are done.
+    std::vector<std::string> Close()
+    {
+        std::tie(stdout, stderr) = m_saved;
+        std::vector<std::string> texts;
+        for (Sink& sink : m_sinks) {
+            fclose(sink.stream);
+            texts.push_back(sink.text);
+        }
+        return texts;
+    }
+
+private:
+    struct Sink {
+        static ssize_t Write(void* cookie, const char* data, size_t size)
+        {
+            Sink& sink = *static_cast<Sink*>(cookie);
+            const std::lock_guard lock(sink.mutex); // the stream's own lock is hidden from the race detector
+            sink.text.append(data, size);
+            return static_cast<ssize_t>(size);
+        }
+
+        FILE* stream = nullptr;
+        std::mutex mutex;
+        std::string text;
+    };
+
+    Sink m_sinks[2];
+    std::pair<FILE*, FILE*> m_saved;
+};
+
+enum class Form { Main, Second, SingleStream };
+
+constexpr char kMarks[] = "=~^+%!*@"; // in no prefix
+constexpr Form kForms[] = {Form::Main, Form::Main, Form::Main, Form::Main, Form::Second, Form::Second,
+    Form::SingleStream, Form::SingleStream};
 constexpr int kLinesEach = 1500;
 
 // Lines of many lengths short of the cut, so that they fall across the ends of a stream's buffer.
-void WriteLines(char mark, bool secondForm)
+void WriteLines(char mark, Form form)
 {
     for (int i = 0; i < kLinesEach; ++i) {
-        const std::string message(1 + (i * 797) % 1900, mark);
-        if (secondForm)
-            STDERR_LOG_ERROR("[x]", "%s", message.c_str());
-        else
-            LOG_ERROR(kManagerLog, "%s", message.c_str());
+        const std::string message(1 + (i * 797) % (form == Form::SingleStream ? 500 : 1900), mark);
+        switch (form) {
+        case Form::Main: LOG_ERROR(kManagerLog, "%s", message.c_str()); break;
+        case Form::Second: STDERR_LOG_ERROR("[x]", "%s", message.c_str()); break;
+        case Form::SingleStream: huvpi_log_ex("%s\n", message.c_str()); break;
+        }
     }
 }
 
-TEST(Log, LinesOfBothFormsDoNotMixInOnePipe)
+// Has the lines of every form written at once, and answers what `written` answers after that.
+template<typename Written>
+std::vector<std::string> WriteLinesOfEveryForm(Written written)
 {
     gbLogLevel = 0;
-    SharedPipe pipe;
     std::vector<std::thread> writers;
-    for (int i = 0; i < 6; ++i)
-        writers.emplace_back(WriteLines, kMarks[i], i >= 4);
+    for (size_t i = 0; i < std::size(kForms); ++i)
+        writers.emplace_back(WriteLines, kMarks[i], kForms[i]);
     for (std::thread& writer : writers)
         writer.join();
-    std::istringstream text(pipe.Close());
+    return written();
+}
 
+// Each line whole, with its prefix, and every one there.
+void ExpectWholeLines(const std::vector<std::string>& texts)
+{
     std::map<char, int> lines;
     int mixed = 0;
-    for (std::string line; getline(text, line);) {
-        const size_t start = line.find_first_of(kMarks);
-        const bool secondForm = line.rfind("[x]ERR :", 0) == 0;
-        const bool prefixed = secondForm ? line.back() == '"' : line.rfind("[manager][error]", 0) == 0;
-        const std::string message =
-            start == std::string::npos ? "" : line.substr(start, line.size() - start - (secondForm ? 1 : 0));
-        if (prefixed && !message.empty() && message.find_first_not_of(message[0]) == std::string::npos)
-            ++lines[line[start]];
-        else
-            ++mixed;
+    for (const std::string& written : texts) {
+        std::istringstream text(written);
+        for (std::string line; getline(text, line);) {
+            const size_t start = line.find_first_of(kMarks);
+            const bool secondForm = line.rfind("[x]ERR :", 0) == 0;
+            const bool prefixed = secondForm
+                ? line.back() == '"'
+                : line.rfind("[manager][error]", 0) == 0 || line.rfind("[MBNEX] ", 0) == 0;
+            const std::string message = start == std::string::npos
+                ? ""
+                : line.substr(start, line.size() - start - (secondForm ? 1 : 0));
+            if (prefixed && !message.empty() && message.find_first_not_of(message[0]) == std::string::npos)
+                ++lines[line[start]];
+            else
+                ++mixed;
+        }
     }
     EXPECT_EQ(mixed, 0);
-    EXPECT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines.size(), std::size(kForms));
     for (const auto& [mark, count] : lines)
         EXPECT_EQ(count, kLinesEach) << mark;
+}
+
+TEST(Log, LinesOfEveryFormDoNotMixInOnePipe)
+{
+    SharedPipe pipe;
+    ExpectWholeLines(WriteLinesOfEveryForm([&] { return std::vector {pipe.Close()}; }));
+}
+
+TEST(Log, LinesReachAHostsStreamsThatHaveNoDescriptor)
+{
+    HostStreams streams;
+    ExpectWholeLines(WriteLinesOfEveryForm([&] { return streams.Close(); }));
 }
 
 // A user-info may hold any character unescaped, so all that comes before the last '@' may be one; and where a
