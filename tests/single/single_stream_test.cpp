@@ -233,16 +233,19 @@ TEST_F(SingleStream, ANewStreamReplacesOneThatWasLeftAndInheritsNothing)
     EXPECT_EQ(CallCount(kPlay), 1u);
 }
 
-TEST_F(SingleStream, AnEventOfAnEngineThatIsClosedIsDropped)
+// The tag given at registration is the open engine's, and no other: that of an engine that is closed, NULL.
+TEST_F(SingleStream, AnEventWithoutTheTagOfTheOpenEngineIsDropped)
 {
     OpenAndPlay();
     const Registration closed = LastRegistration();
     HUV_Destroy_EX();
     Open();
-    for (const IKEL_PB_CTRL_EVENT_T event :
-        {IKEL_PB_CTRL_EVENT_TOTAL_TIME_UPDATE, IKEL_PB_CTRL_EVENT_CUR_TIME_UPDATE,
-            IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, IKEL_PB_CTRL_EVENT_EOS, IKEL_PB_CTRL_EVENT_TIMESEEK_DONE})
-        EXPECT_EQ(closed.callback(event, closed.tag, 5000), 0);
+    for (void* tag : {closed.tag, static_cast<void*>(nullptr)}) {
+        for (const IKEL_PB_CTRL_EVENT_T event :
+            {IKEL_PB_CTRL_EVENT_TOTAL_TIME_UPDATE, IKEL_PB_CTRL_EVENT_CUR_TIME_UPDATE,
+                IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, IKEL_PB_CTRL_EVENT_EOS, IKEL_PB_CTRL_EVENT_TIMESEEK_DONE})
+            EXPECT_EQ(closed.callback(event, tag, 5000), 0);
+    }
     EXPECT_THAT(m_client.Take(), IsEmpty());
     EXPECT_EQ(g_CurTime, 0u);
     EXPECT_EQ(g_TotalTime, 60u);

@@ -18,7 +18,9 @@ enum IKEL_PB_CTRL_EVENT_T : uint32_t {
     IKEL_PB_CTRL_EVENT_BOS = 13,
 };
 
-// Called on the middleware's own thread. It may call the middleware, IKelPb_Ctrl_Close included.
+// Called on the middleware's own thread. It may call the middleware, IKelPb_Ctrl_Close included. `tag` is the
+// one given to IKelPb_Ctrl_RegCallback for that engine, unchanged: the caller tells its engines apart by it
+// and drops an event with any other tag, NULL included.
 using IKEL_PB_CTRL_CALLBACK_T = int (*)(IKEL_PB_CTRL_EVENT_T event, void* tag, unsigned data);
 
 struct IKEL_PB_CTRL_ENGINE_PARAM_T {
