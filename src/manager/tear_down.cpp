@@ -8,19 +8,15 @@ namespace {
 
 using StreamTable = decltype(_PIMGR_T::tStreamMap);
 
-// Returns when every command written so far has been run, or at once when nobody could ever say so. Answers
-// whether they have run.
-bool WaitForCurrentCommand(IBasePIStrm& stream, const char* name)
+// Returns when every command written so far has been run, or at once when nobody could ever say so.
+void WaitForCurrentCommand(IBasePIStrm& stream, const char* name)
 {
     if (!stream.HasWorker())
-        return false;
+        return;
     LOG_CALL(kLog, "Wait until command(%s) finished!", name);
-    if (!stream.AwaitCommandsSoFar()) {
-        LOG_ERROR(kLog, "write %s command failed!", name);
-        return false;
-    }
+    if (!stream.AwaitCommandsSoFar())
+        return LOG_ERROR(kLog, "write %s command failed!", name);
     LOG_CALL(kLog, "Command(%s) finished!", name);
-    return true;
 }
 
 void StopPIStrm(PIMGR_STREAM_T& stream)
@@ -63,20 +59,18 @@ void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request)
 }
 
 // The abort frees the command in progress, and the first barrier sees it out. Only then may STOP come: it
-// lifts the abort. Should the pipe lose that STOP, the abort ends with the tear-down, which has then left
-// the worker without a player: it must not reach the next medium's.
+// lifts the player's abort. The abort never reaches the player of an INIT written after it.
 void DropAbortStopAndUninit(PIMGR_STREAM_T& record)
 {
     IBasePIStrm& stream = *record.pPIStream;
     stream.DropQueuedCommands();
-    stream.AbortUntilStop();
+    stream.AbortCurrentMedium();
     WaitForCurrentCommand(stream, "current");
 
     LOG_CALL(kLog, "plugin=%p call stop()", stream.GetPluginHandle());
     SendCommand(stream, MakeCommand(STRM_COMMAND_STOP));
     SendCommand(stream, MakeCommand(STRM_COMMAND_UNINIT));
-    if (WaitForCurrentCommand(stream, "STRM_COMMAND_UNINIT"))
-        stream.LiftAbort();
+    WaitForCurrentCommand(stream, "STRM_COMMAND_UNINIT");
 
     // What the dropped commands leave behind.
     stream.DropWriteEvents();

@@ -13,6 +13,7 @@ struct STRM_INIT_PARAM_T {
     void* pvBackendTag;
     void* ptPlaybackParam; // a PLAYBACK_PARAM_T, or the MSE_PLAYBACK_PARAM_T of a fed stream
     uint32_t tagIndex;     // the stream's
+    uint32_t u4Medium;     // which of the stream's INITs this is, counted from 1 as they are written
 };
 TV_PIN_FIELD(STRM_INIT_PARAM_T, pvHostClient, 4);
 TV_PIN_FIELD(STRM_INIT_PARAM_T, fgReserved, 8);
@@ -21,3 +22,4 @@ TV_PIN_FIELD(STRM_INIT_PARAM_T, pfnBackendNotify, 12);
 TV_PIN_FIELD(STRM_INIT_PARAM_T, pvBackendTag, 16);
 TV_PIN_FIELD(STRM_INIT_PARAM_T, ptPlaybackParam, 20);
 TV_PIN_FIELD(STRM_INIT_PARAM_T, tagIndex, 24);
+TV_PIN_FIELD(STRM_INIT_PARAM_T, u4Medium, 28);

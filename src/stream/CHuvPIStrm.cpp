@@ -47,7 +47,7 @@ int CHuvPIStrm::Init(void* pInitParam)
         LOG_ERROR(kLog, "Leave, no player for type %d", init.ePlayerType);
         return kUnsupportedPlayerType;
     }
-    AdoptPlayer(std::move(player));
+    AdoptPlayer(std::move(player), init.u4Medium);
     SetBackendCallback(init.pfnBackendNotify, init.pvBackendTag);
     InitPlayer(init);
     if (!m_fgIsAppMaster)
@@ -93,16 +93,32 @@ void CHuvPIStrm::NoteHlsUrl()
     *s_lastHlsUrl = *m_cUrl;
 }
 
-void CHuvPIStrm::AdoptPlayer(std::unique_ptr<IPlaybackBase> player)
+// A player that is adopted after the host's abort finds it noted, and one adopted before gets the Abort.
+void CHuvPIStrm::AdoptPlayer(std::unique_ptr<IPlaybackBase> player, uint32_t medium)
 {
     m_tagIndex = PlayerTags::RequireInst().insert(player.get());
     LOG_CALL(kLog, "m_tagIndex = %zu", size_t {m_tagIndex});
     MiscItem::getInstance()->threadInit();
 
-    const std::lock_guard lock(m_Mutex_Player);
-    if (m_fgAbortPending)
-        player->Abort();
-    m_pPlaybackBase = player.release();
+    IPlaybackBase* adopted = player.release();
+    bool aborted = false;
+    {
+        const std::lock_guard lock(m_Mutex_Player);
+        m_pPlaybackBase = adopted;
+        aborted = IsAborted(medium);
+    }
+    if (aborted) {
+        LOG_TIMED(kLog, "the tear-down of medium %u has begun: its player is aborted", medium);
+        adopted->Abort();
+    }
+}
+
+// With m_Mutex_Player held. A tear-down aborts the medium whose INIT it found written last, which the worker
+// may still be opening, and any earlier one that it is still opening; an INIT written after the tear-down
+// began is another medium's, which plays.
+bool CHuvPIStrm::IsAborted(uint32_t medium) const
+{
+    return medium <= m_u4AbortedMedium;
 }
 
 // The player lives on while a callback or the probe holds its tag.

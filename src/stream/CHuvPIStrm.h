@@ -32,8 +32,7 @@ public:
     int TrickPlay(double rate) override;
     int Volume(double factor) override;
     int Abort() override;
-    void AbortUntilStop() override;
-    void LiftAbort() override;
+    void AbortCurrentMedium() override;
     void SetExitFlag(bool IsExit) override;
 
     // CHuvPIStrm_forwarding.cpp
@@ -64,7 +63,8 @@ public:
 
 private:
     void NoteHlsUrl();
-    void AdoptPlayer(std::unique_ptr<IPlaybackBase> player);
+    void AdoptPlayer(std::unique_ptr<IPlaybackBase> player, uint32_t medium);
+    bool IsAborted(uint32_t medium) const;
     void ReleasePlayer();
     void InitPlayer(const STRM_INIT_PARAM_T& init);
     void LendCertificates(PLAYBACK_PARAM_T& param) const;
@@ -113,11 +113,12 @@ private:
         void* pvTag;
     } m_BackendCallback {};
 
-    // Held while the player is set, taken away or aborted, and never while the worker is inside it. The
-    // worker alone changes the pointer, and so reads it without the lock.
-    std::mutex m_Mutex_Player;
+    // Held while the worker sets the player or takes it away, and while the host aborts it, so that the
+    // player cannot go meanwhile. The worker never holds it while inside the player. It alone changes the
+    // pointer, and so reads it without the lock.
+    mutable std::mutex m_Mutex_Player;
     std::atomic<IPlaybackBase*> m_pPlaybackBase {nullptr};
-    bool m_fgAbortPending = false;
+    uint32_t m_u4AbortedMedium = 0; // under m_Mutex_Player: the INIT that the last AbortCurrentMedium named
 
     std::mutex m_Mutex_Attributes;
     std::string m_TrackItemAssetId;

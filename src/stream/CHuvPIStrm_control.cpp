@@ -70,7 +70,6 @@ int CHuvPIStrm::Resume()
 int CHuvPIStrm::Stop()
 {
     LOG_TIMED(kLog, "Enter, this = %p, status=%d", this, State());
-    LiftAbort();
     IPlaybackBase* player = Player();
     if (!player)
         return -1;
@@ -153,20 +152,13 @@ int CHuvPIStrm::Abort()
     return 0;
 }
 
-// A player that is adopted after the mark sees the mark, and one adopted before it gets the Abort.
-void CHuvPIStrm::AbortUntilStop()
+void CHuvPIStrm::AbortCurrentMedium()
 {
     {
         const std::lock_guard lock(m_Mutex_Player);
-        m_fgAbortPending = true;
+        m_u4AbortedMedium = LastMediumWritten();
     }
     Abort();
-}
-
-void CHuvPIStrm::LiftAbort()
-{
-    const std::lock_guard lock(m_Mutex_Player);
-    m_fgAbortPending = false;
 }
 
 void CHuvPIStrm::SetExitFlag(bool IsExit)

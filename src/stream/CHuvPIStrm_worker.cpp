@@ -158,9 +158,7 @@ void CHuvPIStrm::SeekIfLast(double seconds)
 }
 
 // A command of the manager's that the pipe lost (its write failed) leaves a player that was not stopped, or
-// not let go. The command that finds it ends the playback as STOP and UNINIT would have, in their order. That
-// stop is not the host's, and so leaves an abort in force: at INIT it may be that of a tear-down which has
-// just begun, and which the new player must not escape.
+// not let go. The command that finds it ends the playback as STOP and UNINIT would have, in their order.
 void CHuvPIStrm::EndWhatALostCommandLeft(STRM_COMMAND_TYPE_T finder)
 {
     IPlaybackBase* player = m_pPlaybackBase;

@@ -204,6 +204,8 @@ int IBasePIStrm::GetErrorState(int* state) const
 bool IBasePIStrm::WriteCommand(STRM_COMMAND_T& command)
 {
     LOG_TO(kPipeLog, "%s Enter,write msg type = %d", __func__, static_cast<int>(command.eMsgType));
+    if (command.eMsgType == STRM_COMMAND_INIT)
+        command.tData.tInitParam.u4Medium = ++m_u4LastMedium;
     return CatchAll(false, [&] { return m_pipe.Write(reinterpret_cast<char*>(&command), sizeof command); });
 }
 

@@ -37,8 +37,7 @@ public:
     explicit IBasePIStrm(PLUGIN_TYPE_E type);
     virtual ~IBasePIStrm();
 
-    // ---- Operations: on the worker thread, unless noted
-    // ----------------------------------------------------
+    // ---- Operations: on the worker thread, unless noted ---------------------------------------------------
 
     virtual int Init(void* initParam) = 0; // STRM_INIT_PARAM_T*
     virtual int UnInit() = 0;
@@ -79,16 +78,14 @@ public:
     virtual bool StopWork();
     virtual bool HasWorker() const { return false; }
 
-    // ---- The tear-down: host thread, under the manager lock
-    // -------------------------------------------------------------
+    // ---- The tear-down: host thread, under the manager lock -----------------------------------------------
 
     // Forgets every command not yet read, and so the seeks that were queued.
     void DropQueuedCommands();
 
-    // An Abort that also reaches a player which the worker is only about to create. It stays in force until
-    // the host's STOP has run, or, when the pipe lost that STOP, until LiftAbort at the end of the tear-down.
-    virtual void AbortUntilStop() = 0;
-    virtual void LiftAbort() = 0;
+    // An Abort that also reaches the player which the worker is only about to create for an INIT written
+    // before it. It never reaches the player of an INIT written after it: that is another medium's.
+    virtual void AbortCurrentMedium() = 0;
 
     // Returns when the worker has run every command written before. False, at once, when it could not be
     // asked.
@@ -98,10 +95,9 @@ public:
     // whether the SEEK was written, and sets `queued` to the count.
     bool WriteSeek(STRM_COMMAND_T& command, size_t& queued);
 
-    // ---- Settings
-    // ------------------------------------------------------------------------------------------ The manager
-    // stores them under its lock, before INIT is written and while the stream has no player. The pipe then
-    // orders them before the worker's reads. A NULL text keeps the stored one.
+    // ---- Settings -----------------------------------------------------------------------------------------
+    // The manager stores them under its lock, before INIT is written and while the stream has no player.
+    // The pipe then orders them before the worker's reads. A NULL text keeps the stored one.
 
     void SetUrl(const char* pcUrl);
     void SetCookie(const char* pcCookie);
@@ -131,8 +127,7 @@ public:
     PLUGIN_TYPE_E GetPluginType() const { return m_ePluginType; }
     _PLAYBACK_TYPE_E GetPlayerType() const { return m_ePlayerType; }
 
-    // ---- State: any thread
-    // ---------------------------------------------------------------------------------
+    // ---- State: any thread --------------------------------------------------------------------------------
 
     int SetPos(int x, int y, int width, int height);
     int GetPos(int* x, int* y, int* width, int* height) const;
@@ -143,12 +138,10 @@ public:
     void SetPIStrmActive(bool active) { m_fgPIStrmActive = active; }
     bool GetPIStrmActive() const { return m_fgPIStrmActive; }
 
-    // ---- The pipe: any thread
-    // ------------------------------------------------------------------------------
+    // ---- The pipe: any thread -----------------------------------------------------------------------------
 
-    bool WriteCommand(STRM_COMMAND_T& command); // never waits for the worker
-    CZepIpc* GetPIStrmPipe() { return &m_pipe; }
-    Semaphore* GetSemaphore() { return &m_semaphore; }
+    // Never waits for the worker. Numbers each INIT (u4Medium).
+    bool WriteCommand(STRM_COMMAND_T& command);
 
     // A pipe that is reset forgets its records, so the stream owns each write event until its command runs.
     void KeepWriteEvent(std::unique_ptr<UVAWriteDataEvent> event);
@@ -156,6 +149,10 @@ public:
     void DropWriteEvents();
 
 protected:
+    CZepIpc* GetPIStrmPipe() { return &m_pipe; }
+    Semaphore* GetSemaphore() { return &m_semaphore; }
+    uint32_t LastMediumWritten() const { return m_u4LastMedium; } // the number of the last INIT written
+
     void AnswerSync();          // worker: the waiter's SYNC has come
     size_t TakeQueuedSeek();    // worker: has read a SEEK; answers how many are queued behind it
     size_t QueuedSeeks() const; // any thread
@@ -193,6 +190,7 @@ private:
     Semaphore m_semaphore;
     bool m_fgSynced = false; // under the semaphore: the worker has reached the waiter's SYNC
     CZepIpc m_pipe;
+    std::atomic<uint32_t> m_u4LastMedium {0};
 
     mutable pthread_mutex_t m_Mutex_Seek = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
     size_t m_SeekCount = 0; // under m_Mutex_Seek: SEEK commands written and not yet read

@@ -273,13 +273,20 @@ TEST_F(Playback, SendsOneRecordForEachPlaybackInEveryOrderOfItsEnds)
     }
 }
 
-// The pipe loses the first medium's STOP and UNINIT, so the second medium's INIT ends that playback itself.
-// A tear-down's abort that lands meanwhile must reach the new player, or the tear-down waits for its open;
-// and without one the new medium plays.
-TEST_F(Playback, AnAbortOutlastsWhatALostCommandLeftBehind)
+// The pipe loses the first medium's STOP and a command after it, so that the worker ends that playback
+// itself. An abort reaches the medium that it was meant for and no later one: a tear-down's abort that lands
+// as the worker takes the second medium's INIT must reach its player, or the tear-down waits for its open;
+// an abort left from the first medium's tear-down must not, or the second medium never plays.
+TEST_F(Playback, AnAbortReachesItsOwnMediumAndNoLaterOne)
 {
-    for (const bool abortLands : {false, true}) {
-        SCOPED_TRACE(abortLands ? "an abort lands" : "no abort");
+    const struct {
+        const char* lost; // after the STOP
+        int passedOver;   // writes between the STOP and the lost one
+        bool abortLands;
+    } cases[] = {{"UNINIT", 0, false}, {"the last barrier", 1, false}, {"UNINIT", 0, true},
+        {"the last barrier", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lost << " lost" << (c.abortLands ? ", an abort lands" : ""));
         Element element;
         element.OpenAndPlay();
         IBasePIStrm& stream = *zep_pimgr_findstrm(&element)->pPIStream;
@@ -287,21 +294,21 @@ TEST_F(Playback, AnAbortOutlastsWhatALostCommandLeftBehind)
         desktop::OnCall("CZepIpc::Write", [&](const desktop::Call& call) {
             const STRM_COMMAND_TYPE_T code = call.As<STRM_COMMAND_T>().eMsgType;
             if (code == STRM_COMMAND_STOP)
-                desktop::SetNextResult("CZepIpc::Write", false); // nor the UNINIT
+                desktop::SetNextResult("CZepIpc::Write", false, c.passedOver);
             // As if a tear-down began right after the worker took the INIT.
-            if (code == STRM_COMMAND_INIT && abortLands)
-                stream.AbortUntilStop();
+            if (code == STRM_COMMAND_INIT && c.abortLands)
+                stream.AbortCurrentMedium();
         });
         desktop::SetCompletion(
-            "IKelStream_Open", abortLands ? desktop::Completion::Held : desktop::Completion::Later);
+            "IKelStream_Open", c.abortLands ? desktop::Completion::Held : desktop::Completion::Later);
         element.stream.pcUrl = "http://media.example/second";
         vStrmMgr_NewStream(&element.stream);
         desktop::OnCall("CZepIpc::Write", {});
         element.AwaitWorker();
-        if (!abortLands) {
+        if (!c.abortLands) {
             element.ForgetNotifications();
             vStrmMgr_Play(&element);
-            EXPECT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAYAFTERBUFFERING));
+            EXPECT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAYAFTERBUFFERING)) << "the second medium plays";
         }
         EXPECT_EQ(CallCount("IKelStream_Close"), 1u);
         desktop::SetCompletion("IKelStream_Open", desktop::Completion::Later);
