@@ -121,7 +121,8 @@ int CHuvPIStrm::TrickPlay(double rate)
         LogStatusError();
         return -1;
     }
-    MiscItem::getInstance()->clearTrackItemSent();
+    // A new rate goes on with the playback in progress, and starts none after its end or its stop: the
+    // record that either sent stays the only one.
     player->SetPlaySpeed(&rate);
     LOG_CALL(kLog, "TrickPlay done");
     vPiMgr_NotifyPlaybackState(State());

@@ -220,7 +220,7 @@ TEST_F(Stream, ResumeContinuesOnlyAPausedStream)
 using Playback = ManagerTest;
 
 // Whatever comes first, the end or a stop, sends the playback's record, and nothing after it sends another
-// until a play, a resume or a change of rate begins a new playback.
+// until a play or a resume begins a new playback. A change of rate after either finds nothing playing.
 TEST_F(Playback, SendsOneRecordForEachPlaybackInEveryOrderOfItsEnds)
 {
     struct Row {
@@ -240,7 +240,9 @@ TEST_F(Playback, SendsOneRecordForEachPlaybackInEveryOrderOfItsEnds)
     }
     rows.push_back({"srs", {0, 0}});
     rows.push_back({"ere", {1, 1}});
-    rows.push_back({"ete", {1, 1}});
+    rows.push_back({"et", {1}});
+    rows.push_back({"ete", {1}});
+    rows.push_back({"spt", {0}});
     rows.push_back({"epr", {1, 1}});
 
     // The stream middleware's three ends of a medium, in turn.
