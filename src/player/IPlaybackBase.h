@@ -61,6 +61,9 @@ public:
     virtual void SetPlaySpeed(void* pRate); // double*
     virtual void SetVolume(double factor);
     virtual void SeekPlay(double seconds);
+    // A seek that a later one, queued behind it, replaces: only the last of a burst moves the playback. It
+    // comes in its turn among the operations, and does nothing unless the player has something to withdraw.
+    virtual void SeekReplaced(double /*seconds*/) { }
     virtual void GetBufferTime(void* value);
     virtual void SetDisplayRectangle(void* rect) = 0; // STRM_RECT*
     virtual void SetHttpProxy(const char* proxy);

@@ -38,6 +38,7 @@ public:
     PUSH_PLAYBACK_RET_T eSetVolume(double factor) override;
     PUSH_PLAYBACK_RET_T eSeekPlay(double position) override;
     PUSH_PLAYBACK_RET_T eSetVideoWindow(int x, int y, int w, int h) override;
+    PUSH_PLAYBACK_RET_T eSeekReplaced(double position) override;
 
     // Neither of the two removes anything.
     using AppMasterPlayback::eRemoveSource;
@@ -84,6 +85,7 @@ private:
 
     // Control
     bool CreatePlatformPlayer();
+    void RewindTo(double position);
     void SeekPlatformPlayer(double position);
     void NotifySeekCompleted();
     PUSH_PLAYBACK_RET_T eRestoreVolume();

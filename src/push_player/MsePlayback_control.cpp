@@ -47,6 +47,12 @@ PUSH_PLAYBACK_RET_T ResultOf(bool succeeded)
     return succeeded ? PUSH_PLAYBACK_RET_OK : PUSH_PLAYBACK_RET_FAIL;
 }
 
+// NaN too, which no time report would ever pass.
+double SeekTarget(double position)
+{
+    return std::fmax(position, 0.0);
+}
+
 } // namespace
 
 PUSH_PLAYBACK_RET_T MsePlayback::ePlay()
@@ -123,17 +129,12 @@ PUSH_PLAYBACK_RET_T MsePlayback::eStop()
 PUSH_PLAYBACK_RET_T MsePlayback::eSeekPlay(double position)
 {
     LOG_CALL(kLog, "Enter, position = %f", position);
-    position = std::fmax(position, 0.0); // NaN too, which no time report would ever pass
+    position = SeekTarget(position);
     if (Exists(m_pPlatform))
         m_pPlatform->EnablePull(0);
 
     const PullsKeptOut keptOut(*this);
-    {
-        const Lock lock(m_lock);
-        m_dSeekPostion = m_dCurTime = position;
-        m_fgAllEosSent = false;
-    }
-    eCancelDataRequestAll(position);
+    RewindTo(position);
     if (Exists(m_pPlatform))
         SeekPlatformPlayer(position);
 
@@ -143,6 +144,27 @@ PUSH_PLAYBACK_RET_T MsePlayback::eSeekPlay(double position)
     NotifySeekCompleted();
     LOG_CALL(kLog, "Leave");
     return PUSH_PLAYBACK_RET_OK;
+}
+
+// The page hears of it as of every seek that it asked for, and the sources that it lets go begin there until
+// the seek that replaces it comes. The platform player does not move, and nobody is told that it has.
+PUSH_PLAYBACK_RET_T MsePlayback::eSeekReplaced(double position)
+{
+    LOG_CALL(kLog, "Enter, position = %f", position);
+    const PullsKeptOut keptOut(*this);
+    RewindTo(SeekTarget(position));
+    return PUSH_PLAYBACK_RET_OK;
+}
+
+// With pulls kept out. Withdraws every source's request, and the end that has been announced.
+void MsePlayback::RewindTo(double position)
+{
+    {
+        const Lock lock(m_lock);
+        m_dSeekPostion = m_dCurTime = position;
+        m_fgAllEosSent = false;
+    }
+    eCancelDataRequestAll(position);
 }
 
 void MsePlayback::SeekPlatformPlayer(double position)

@@ -133,6 +133,14 @@ void PushPlayback::SeekPlay(double seconds)
         LOG_ERROR(kLog, "call Stop error, return");
 }
 
+// The page is told of it all the same.
+void PushPlayback::SeekReplaced(double seconds)
+{
+    LOG_CALL(kLog, "Enter, SeekTime %f", seconds);
+    if (!Engine(&AppMasterPlayback::eSeekReplaced, seconds))
+        LOG_ERROR(kLog, "call SeekReplaced error, return");
+}
+
 void PushPlayback::SetPlaySpeed(void* pRate)
 {
     TRACE_CALL(kLog);

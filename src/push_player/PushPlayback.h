@@ -37,6 +37,7 @@ public:
     void SetPlaySpeed(void* pRate) override;
     void SetVolume(double factor) override;
     void SeekPlay(double seconds) override;
+    void SeekReplaced(double seconds) override;
     void SetDisplayRectangle(void* pSetRectangle) override;
     void SetHttpProxy(const char* pcProxy) override;
     void SetCookie(const char* cookie) override;

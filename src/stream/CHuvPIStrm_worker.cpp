@@ -147,14 +147,19 @@ void CHuvPIStrm::RunOwnCommand(const STRM_COMMAND_T& command)
         MiscItem::getInstance()->setContentBitrate(static_cast<int>(bitrate));
 }
 
-// Of a burst of seeks only the last one matters.
+// Of a burst of seeks only the last one moves the playback. The player still hears of the others where it
+// would have carried them out: a fed stream's page is told of every seek that it asked for.
 void CHuvPIStrm::SeekIfLast(double seconds)
 {
     const size_t queued = TakeQueuedSeek();
-    if (queued > 0)
-        return LOG_CALL(kLog, "needn't to seek, seek count=%zu", queued);
-    LOG_CALL(kLog, "need to seek, seek count=%zu", queued);
-    Seek(seconds);
+    if (queued == 0) {
+        LOG_CALL(kLog, "need to seek, seek count=%zu", queued);
+        Seek(seconds);
+        return;
+    }
+    LOG_CALL(kLog, "needn't to seek, seek count=%zu", queued);
+    if (IPlaybackBase* player = RunningPlayer())
+        player->SeekReplaced(seconds);
 }
 
 // A command of the manager's that the pipe lost (its write failed) leaves a player that was not stopped, or

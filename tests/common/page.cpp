@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <sstream>
+#include <utility>
 
 namespace {
 
 std::atomic<int> g_liveWrites {0};
+
+constexpr size_t kHistory = 16; // events of a source
+
+template<typename... Parts>
+std::string Words(const Parts&... parts)
+{
+    std::ostringstream text;
+    ((text << parts), ...);
+    return text.str();
+}
 
 // Its own inverse. A second pass, or one with another key, shows in the data.
 void ApplyKey(unsigned char* data, size_t size, const std::string& keyId)
@@ -127,11 +139,35 @@ Page::~Page()
     delete[] m_param.ppSources;
 }
 
+std::unique_ptr<UVABackend::SourceDescription> Page::LeaveOut(size_t index)
+{
+    std::unique_ptr<UVABackend::SourceDescription> description(
+        std::exchange(m_param.ppSources[index], nullptr));
+    const std::lock_guard lock(m_mutex);
+    m_feeds.at(description->source_id).attached = false;
+    return description;
+}
+
+void Page::BeginAttach(uint32_t sourceId)
+{
+    const std::lock_guard lock(m_mutex);
+    Feed& feed = m_feeds.at(sourceId);
+    if (feed.attached)
+        return;
+    feed.attached = feed.beforeFirstRequest = true;
+    Note(feed, "attach asked");
+}
+
+// An answer that is under way goes before the seek.
 void Page::BeginSeek(double seconds)
 {
     std::unique_lock lock(m_mutex);
-    for (auto& [id, feed] : m_feeds)
-        feed.seekingTo = seconds;
+    for (auto& [id, feed] : m_feeds) {
+        if (feed.attached) {
+            ++feed.cancellationsAwaited;
+            Note(feed, Words("seek to ", seconds, " asked"));
+        }
+    }
     m_changed.wait(lock, [this] { return !m_answering; });
 }
 
@@ -158,6 +194,19 @@ size_t Page::OverlappingRequests()
     return m_overlapping;
 }
 
+std::string Page::FirstOverlap()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_firstOverlap;
+}
+
+void Page::Note(Feed& feed, std::string event)
+{
+    if (feed.history.size() == kHistory)
+        feed.history.pop_front();
+    feed.history.push_back(std::move(event));
+}
+
 int Page::handleEvent(UVAEvent* event)
 {
     const std::unique_ptr<UVAEvent> owned(event);
@@ -173,25 +222,33 @@ int Page::handleEvent(UVAEvent* event)
 void Page::OnRequest(const NeedMSEDataEvent& request)
 {
     Feed& feed = m_feeds.at(request.source_id);
-    m_overlapping += feed.requested.has_value();
+    Note(feed, Words("asked for ", request.count));
+    if (feed.requested && m_overlapping++ == 0) {
+        m_firstOverlap = Words("source ", feed.source.id, ", its last events:");
+        for (const std::string& event : feed.history)
+            m_firstOverlap += "\n    " + event;
+    }
     feed.requested = request.count;
+    feed.beforeFirstRequest = false;
     m_changed.notify_all();
 }
 
+// One that comes before a late source's first request says only where it begins.
 void Page::OnCancel(const CancelDataRequestsEvent& cancel)
 {
     Feed& feed = m_feeds.at(cancel.source_id);
+    Note(feed, Words("cancelled at ", cancel.position));
     feed.requested.reset();
     feed.next = static_cast<unsigned>(
         std::min<double>(cancel.position / feed.source.frameSeconds, feed.source.frames));
-    if (feed.seekingTo == cancel.position)
-        feed.seekingTo.reset();
+    if (!feed.beforeFirstRequest && feed.cancellationsAwaited > 0)
+        --feed.cancellationsAwaited;
 }
 
 Page::Feed* Page::NextToAnswer()
 {
     for (auto& [id, feed] : m_feeds) {
-        if (feed.requested && !feed.seekingTo)
+        if (feed.requested && feed.cancellationsAwaited == 0)
             return &feed;
     }
     return nullptr;
@@ -203,6 +260,8 @@ void Page::Answer(std::unique_lock<std::mutex>& lock, Feed& feed)
     const unsigned first = feed.next;
     const unsigned end = feed.next = std::min(first + *feed.requested, feed.source.frames);
     feed.requested.reset();
+    Note(feed,
+        Words("answered with frames ", first, " to ", end, end == feed.source.frames ? ", the last" : ""));
     m_answering = true;
     lock.unlock();
 

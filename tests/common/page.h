@@ -6,6 +6,7 @@
 #include <tvplatform/media_buffer.h>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -75,7 +76,9 @@ struct PageSource {
     PageFrame MakeFrame(unsigned index) const;
 };
 
-// Answers each request for data from a thread of its own, and ends a source with its last frame.
+// Answers each request for data from a thread of its own, and ends a source with its last frame. It keeps the
+// rule of requests.h: after a seek it holds a source's answers until the source has had a cancellation for
+// each seek asked for since.
 class Page : public UVAClient {
 public:
     // Takes an answer over, as vStrmMgr_WriteData does. Called with no lock held.
@@ -84,13 +87,17 @@ public:
     Page(const std::vector<PageSource>& sources, Write write);
     ~Page() override; // after the stream's tear-down
 
-    // For the new-stream request: it describes every source.
+    // For the new-stream request: it describes every source but those left out.
     MSE_PLAYBACK_PARAM_T* Param() { return &m_param; }
     PageDrm& Drm() { return m_drm; }
 
-    // Call before requesting a seek, to a time that is not negative. From its return on no source answers
-    // until it has been cancelled at that position: a late answer would pass for that of the request after
-    // the seek.
+    // Takes the description at that place out of the request, for the host to attach later.
+    std::unique_ptr<UVABackend::SourceDescription> LeaveOut(size_t index);
+    // Call before the request that attaches a source that was left out. A second time changes nothing.
+    void BeginAttach(uint32_t sourceId);
+
+    // Call before requesting a seek, to a time that is not negative. From its return on no attached source
+    // answers until it has had a cancellation for this seek and every other asked for before it.
     void BeginSeek(double seconds);
 
     // No answer is given once this has returned.
@@ -98,6 +105,8 @@ public:
 
     size_t Count(UVAEvent::Type type); // of the events received
     size_t OverlappingRequests();      // those that came while their source had one open
+    // The source of the first of those, and what it had been asked, told and had answered up to then.
+    std::string FirstOverlap();
 
     int handleEvent(UVAEvent* event) override;
     UVADRMBackend* getDrmBackend(const char*) override { return &m_drm; }
@@ -105,10 +114,15 @@ public:
 private:
     struct Feed {
         PageSource source;
+        bool attached = true;
+        bool beforeFirstRequest = false; // attached late, and not yet asked for anything
         unsigned next = 0;
         std::optional<unsigned> requested {};
-        std::optional<double> seekingTo {};
+        unsigned cancellationsAwaited = 0;
+        std::deque<std::string> history {}; // the newest last
     };
+
+    static void Note(Feed& feed, std::string event);
 
     void OnRequest(const NeedMSEDataEvent& request);
     void OnCancel(const CancelDataRequestsEvent& cancel);
@@ -125,6 +139,7 @@ private:
     std::map<uint32_t, Feed> m_feeds;
     std::map<UVAEvent::Type, size_t> m_counts;
     size_t m_overlapping = 0;
+    std::string m_firstOverlap;
     bool m_answering = false;
     bool m_stopped = false;
     std::thread m_thread;

@@ -90,6 +90,27 @@ TEST_F(MseControl, ASeekRewindsTheSourcesThatTheBrowserLetsGo)
     EXPECT_THAT(Pull(4), ElementsAre("au 1000", "vi 8000", "none", "end"));
 }
 
+// The page hears of it as of every seek, and the sources begin there. The platform player does not move, and
+// nobody else is told.
+TEST_F(MseControl, ASeekThatALaterOneReplacesOnlyWithdrawsTheRequests)
+{
+    Open({1, 2});
+    Write(1, {Video(1)}, WRITE_DATA_EOS);
+    engine->eSeekReplaced(8);
+    engine->eSeekReplaced(NAN);
+    EXPECT_THAT(browser.Take(), ElementsAre("cancel 1 8", "cancel 2 8", "cancel 1 0", "cancel 2 0"));
+    EXPECT_THAT(Pull(), ElementsAre("none"));
+    EXPECT_THAT(browser.Take(), ElementsAre("need 1 100", "need 2 100"));
+
+    Open({});
+    engine->ePlay();
+    TakePlatformCalls();
+    owner.Take();
+    engine->eSeekReplaced(3);
+    EXPECT_THAT(TakePlatformCalls(), IsEmpty());
+    EXPECT_THAT(owner.Take(), IsEmpty());
+}
+
 TEST_F(MseControl, TimesUpToTheSeekTargetAreHeldBack)
 {
     const struct {

@@ -32,7 +32,7 @@ protected:
         element.Destroy();
         page->StopAnswering();
         desktop::OnFrame({});
-        EXPECT_EQ(page->OverlappingRequests(), 0u);
+        EXPECT_EQ(page->OverlappingRequests(), 0u) << page->FirstOverlap();
         EXPECT_EQ(PageWrite::Live(), 0);
         EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
     }
@@ -72,6 +72,41 @@ protected:
     {
         page->BeginSeek(seconds);
         element.Seek(seconds);
+    }
+
+    void Attach(UVABackend::SourceDescription& description)
+    {
+        page->BeginAttach(description.source_id);
+        const PLUGIN_ATTACHSOURCE_T attach {&element, &description};
+        vStrmMgr_AttachSource(&attach);
+    }
+
+    // Two seeks to 5 s while paused at 4 s, the first held up by `slow`. What the platform had delivered and
+    // the host had been told before its last seek are forgotten.
+    void SeekTwiceTheFirstSlowly(const std::function<void()>& slow, size_t platformSeeks)
+    {
+        auto held = std::make_shared<std::atomic<bool>>(false); // the platform may pull after the test
+        onFrame = [held](const Frame& frame) {
+            if (frame.pts >= 4000 && !held->exchange(true)) {
+                EXPECT_TRUE(EventuallyCalled("PlaybackInterface::Pause"));
+            }
+        };
+        desktop::OnCall("PlaybackInterface::Seek", [this](const desktop::Call&) {
+            TakeDelivered();
+            element.ForgetNotifications();
+        });
+        Open();
+        vStrmMgr_Play(&element);
+        ASSERT_TRUE(Eventually([&] { return held->load(); }));
+        vStrmMgr_Pause(&element);
+        slow();
+        element.AwaitWorker();
+        EXPECT_EQ(page->Count(UVAEvent::CancelDataRequests), 4u); // for each seek, one for each source
+        EXPECT_EQ(CallCount("PlaybackInterface::Seek"), platformSeeks);
+
+        vStrmMgr_Play(&element);
+        ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+        ExpectDelivered(Expected(5));
     }
 
     // Both sources from that time on in the order of their times, and the end.
@@ -139,11 +174,9 @@ TEST_F(FedStream, ThePlatformLearnsOfASourceAttachedLaterAndOfWhatTheSetCanPlay)
     capabilities.fgSupportVP9 = 1;
     vStrmMgr_SetPlaybackInfo(&capabilities);
     Prepare();
-    const std::unique_ptr<UVABackend::SourceDescription> later(
-        std::exchange(page->Param()->ppSources[1], nullptr));
+    const std::unique_ptr<UVABackend::SourceDescription> later = page->LeaveOut(1);
     element.Open();
-    const PLUGIN_ATTACHSOURCE_T attach {&element, later.get()};
-    vStrmMgr_AttachSource(&attach);
+    Attach(*later);
     vStrmMgr_Play(&element);
     EXPECT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
     element.Destroy();
@@ -156,9 +189,8 @@ TEST_F(FedStream, ThePlatformLearnsOfASourceAttachedLaterAndOfWhatTheSetCanPlay)
 TEST_F(FedStream, APageThatPlaysBeforeItAttachesItsSourcesHearsOfTheirEndOnce)
 {
     Prepare();
-    UVABackend::SourceDescription** described = page->Param()->ppSources;
-    const std::unique_ptr<UVABackend::SourceDescription> first(std::exchange(described[0], nullptr));
-    const std::unique_ptr<UVABackend::SourceDescription> second(std::exchange(described[1], nullptr));
+    const std::unique_ptr<UVABackend::SourceDescription> first = page->LeaveOut(0);
+    const std::unique_ptr<UVABackend::SourceDescription> second = page->LeaveOut(1);
     element.Open();
     vStrmMgr_Play(&element);
     element.AwaitWorker();
@@ -166,10 +198,8 @@ TEST_F(FedStream, APageThatPlaysBeforeItAttachesItsSourcesHearsOfTheirEndOnce)
     for (int report = 0; report < 2; ++report)
         ASSERT_TRUE(desktop::InjectPlayerEvent(MSE_NFY_EVENT_CURRENT_TIME));
 
-    for (const auto& description : {first.get(), second.get()}) {
-        const PLUGIN_ATTACHSOURCE_T attach {&element, description};
-        vStrmMgr_AttachSource(&attach);
-    }
+    Attach(*first);
+    Attach(*second);
     ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
     element.Destroy();
     ExpectDelivered(Expected());
@@ -214,6 +244,35 @@ TEST_F(FedStream, ASeekDeliversNoFrameThatWasQueuedBeforeIt)
     ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
     ExpectDelivered(Expected(20));
     element.Destroy();
+}
+
+// The page asks for the second before it hears of the first, and each of its answers is still taken for the
+// request that it answers.
+TEST_F(FedStream, TwoSeeksToOnePositionTheFirstUnderWayDeliverEachFrameOnce)
+{
+    SeekTwiceTheFirstSlowly(
+        [this] {
+            CallGate underWay("PlaybackInterface::EnablePull");
+            Seek(5);
+            ASSERT_TRUE(underWay.EventuallyReached());
+            Seek(5);
+        },
+        2);
+}
+
+// Only the second moves the playback, but the page hears of both.
+TEST_F(FedStream, TwoSeeksToOnePositionTheFirstStillQueuedDeliverEachFrameOnce)
+{
+    SeekTwiceTheFirstSlowly(
+        [this] {
+            CallGate busy("PlaybackInterface::SetVideoWindow");
+            const PLUGIN_WINDOW_T window {&element, nullptr, {0, 0, 640, 360}};
+            vStrmMgr_SetWindow(&window);
+            ASSERT_TRUE(busy.EventuallyReached());
+            Seek(5);
+            Seek(5);
+        },
+        1);
 }
 
 TEST_F(FedStream, AfterAnyMixOfSeeksPausesAndStopsItPlaysToItsEnd)

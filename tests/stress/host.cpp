@@ -149,7 +149,7 @@ void EndLoan(std::unique_ptr<Loan> loan)
         return;
     Own()->lastEnded.Set(loan->medium);
     if (loan->page && loan->page->OverlappingRequests() != 0)
-        Fail("a source had two requests for data open");
+        Fail("a source had two requests for data open: " + loan->page->FirstOverlap());
 }
 
 void AfterTearDown()
@@ -163,7 +163,7 @@ void LendPage(Loan& loan, PLUGIN_NEW_STREAM_T& request)
 {
     loan.page = std::make_unique<WatchedPage>(loan.medium);
     if (OneIn(3))
-        loan.lateSource.reset(std::exchange(loan.page->Param()->ppSources[1], nullptr));
+        loan.lateSource = loan.page->LeaveOut(1);
     request.ePlayerType = PLAYBACK_TYPE_MSE;
     request.fgAppMaster = !OneIn(4);
     request.ptPlaybackParam = loan.page->Param();
@@ -286,8 +286,10 @@ void PrepareFeeding()
     const PLUGIN_KEYSYSTEM_T keySystem {Own(), t_loan->keySystem.c_str()};
     vStrmMgr_SetKeySystem(&keySystem);
     const PLUGIN_ATTACHSOURCE_T source {Own(), t_loan->lateSource.get()};
-    if (source.pSource)
-        vStrmMgr_AttachSource(&source);
+    if (!source.pSource)
+        return;
+    t_loan->page->BeginAttach(source.pSource->source_id);
+    vStrmMgr_AttachSource(&source);
 }
 
 void WriteUnasked()

@@ -60,7 +60,7 @@ struct Source {
     const std::string mimeType;
     UVABackend::SourceDescription description;
     Demuxer demuxer;
-    bool awaitsCancel = false;
+    unsigned cancellationsAwaited = 0;
 };
 
 class Page : public UVAClient {
@@ -80,11 +80,12 @@ public:
     }
 
     // A seek cancels the open requests. An answer that crossed it would pass for that of the next request,
-    // with frames from the old position, so each source keeps silent until its cancellation has come.
+    // with frames from the old position, so each source keeps silent until it has had a cancellation for
+    // every seek asked for.
     void Seek(double seconds)
     {
         for (auto& [id, source] : m_sources)
-            source.awaitsCancel = true;
+            ++source.cancellationsAwaited;
         m_element.Seek(seconds);
     }
 
@@ -124,7 +125,7 @@ private:
     void OnRequest(const NeedMSEDataEvent& request)
     {
         Source& source = m_sources.at(request.source_id);
-        if (source.awaitsCancel)
+        if (source.cancellationsAwaited > 0)
             return;
         std::vector<Demuxer::Packet> packets = source.demuxer.Read(request.source_id, request.count);
         // The library would take WRITE_DATA_ERROR for the end of the source. Reporting it is the page's job.
@@ -140,7 +141,8 @@ private:
     void OnCancel(const CancelDataRequestsEvent& cancel)
     {
         Source& source = m_sources.at(cancel.source_id);
-        source.awaitsCancel = false;
+        if (source.cancellationsAwaited > 0)
+            --source.cancellationsAwaited;
         source.demuxer.Seek(cancel.source_id, cancel.position);
     }
 
