@@ -20,7 +20,8 @@ TV_PIN_SIZE(ZEP_DRM_ACTION_T, 4);
 
 extern "C" {
 
-// Copies the token of the ZEP_DRM_ACTION_T at pData. ZEP_DRM_NONE changes nothing. False without a token.
+// Copies the token of the ZEP_DRM_ACTION_T at pData. ZEP_DRM_NONE changes nothing. False without a token,
+// and when memory has run out: the store then keeps the type, without a token.
 TVMEDIA_API bool vPiMgr_SetDrmInfo(ZepDRMType eType, void* pData);
 TVMEDIA_API void vPiMgr_ResetDrmInfo();
 
@@ -28,7 +29,8 @@ TVMEDIA_API void vPiMgr_GetDrmType(ZepDRMType* pDrmType);
 
 // Points *ppData, which must be NULL, at a new ZEP_DRM_ACTION_T with a copy of the stored token (NULL when
 // there is none), whatever its type. The caller gives it to vPiMgr_FreeDrmInfo with the same type, which
-// sets *ppData to NULL again. With ZEP_DRM_NONE both do nothing.
+// sets *ppData to NULL again. With ZEP_DRM_NONE both do nothing. False, with *ppData still NULL, when memory
+// has run out: the store may well hold a token.
 TVMEDIA_API bool vPiMgr_GetDrmInfo(ZepDRMType eType, void** ppData);
 TVMEDIA_API void vPiMgr_FreeDrmInfo(ZepDRMType eType, void** ppData);
 }

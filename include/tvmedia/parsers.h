@@ -84,7 +84,8 @@ public:
     int FreePlaybackParam(char** ppUrl, PLAYBACK_PARAM_T* ptPlaybackParam) override;
 };
 
-// A DASH manifest: the URL as it is, and the Marlin token of the DRM-info store if there is one.
+// A DASH manifest: the URL as it is, and the Marlin token of the DRM-info store if there is one. A token that
+// cannot be copied, out of the store or into the record, fails the parse.
 class TVMEDIA_API ParseDash : public ParseBasic {
 public:
     ParseDash();

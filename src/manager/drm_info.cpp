@@ -1,6 +1,7 @@
 // The DRM-info store. Its token is a secret and is never logged.
 #include "manager/manager.h"
 
+#include "support/c_string.h"
 #include "support/exception_barrier.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool vPiMgr_SetDrmInfo(ZepDRMType eType, void* pData)
     _PiMgr.tDRMInfo.eType = eType;
     _PiMgr.tDRMInfo.token.reset();
     CatchAll([&] { _PiMgr.tDRMInfo.token = action->pcActionToken; });
-    return true;
+    return _PiMgr.tDRMInfo.token.has_value();
 }
 
 void zep_pimgr_ResetDrmInfo()
@@ -62,10 +63,16 @@ bool vPiMgr_GetDrmInfo(ZepDRMType eType, void** ppData)
         return false;
     if (!HasToken(eType, __func__))
         return true;
-    auto* action = static_cast<ZEP_DRM_ACTION_T*>(calloc(1, sizeof(ZEP_DRM_ACTION_T)));
-    if (action && _PiMgr.tDRMInfo.token)
+    std::unique_ptr<ZEP_DRM_ACTION_T, FreeDeleter> action(
+        static_cast<ZEP_DRM_ACTION_T*>(calloc(1, sizeof(ZEP_DRM_ACTION_T))));
+    if (!action)
+        return false;
+    if (_PiMgr.tDRMInfo.token) {
         action->pcActionToken = MallocCopy(*_PiMgr.tDRMInfo.token).release();
-    *ppData = action;
+        if (!action->pcActionToken)
+            return false;
+    }
+    *ppData = action.release();
     return true;
 }
 

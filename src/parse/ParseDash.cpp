@@ -9,21 +9,23 @@
 
 namespace {
 
-// False when there is a token that could not be copied: the medium would not play without it.
+// False when there is a token that could not be copied: the medium would not play without it. Only an empty
+// store means that there is none.
 bool TakeMarlinToken(PLAYBACK_DASH_PARAM_T& dash)
 {
     if (StoredDrmType() != ZEP_DRM_MARLIN)
         return true;
     const StoredToken token(ZEP_DRM_MARLIN);
-    if (!token.Text()) {
+    const std::optional<const char*> text = token.Text();
+    if (!text || !*text) {
         LOG_ERROR(kParserLog, "vPiMgr_GetDrmInfo failed");
-        return true;
+        return text.has_value();
     }
     auto& drm = dash.uParamDrmInfo.tDRMBBInfo;
     dash.eDrmType = PLAYBACK_DASH_DRM_MARLIN_TOKEN;
-    drm.u4DrmTokenLen = static_cast<uint32_t>(strlen(token.Text()));
+    drm.u4DrmTokenLen = static_cast<uint32_t>(strlen(*text));
     LOG_CALL(kParserLog, "u4DrmTokenLen = %u", drm.u4DrmTokenLen);
-    if (StoreText(drm.pu1DrmToken, token.Text()))
+    if (StoreText(drm.pu1DrmToken, *text))
         return true;
     LOG_ERROR(kParserLog,
         "[parse]ptPlaybackParam->uProtocolParam.tDASHParam.uParamDrmInfo.tDRMBBInfo.pu1DrmToken malloc "

@@ -22,10 +22,12 @@ int TakeManifest(char** ppUrl, PLAYBACK_MSS_PARAM_T& mss, const char* url)
 OptionalString ObtainDocument(const char* url)
 {
     if (StoredDrmType() == ZEP_DRM_PLAYREADY) {
+        // With this type the document has no other source, so an empty store fails the parse as well.
         const StoredToken token(ZEP_DRM_PLAYREADY);
-        if (!token.Text())
+        const char* text = token.Text().value_or(nullptr);
+        if (!text)
             LOG_ERROR(kParserLog, "Leave,vPiMgr_GetDrmInfo failed");
-        return CopyOptional(token.Text());
+        return CopyOptional(text);
     }
     return IsInitiatorDataUrl(url) ? DecodeInitiatorDataUrl(url) : DownloadInitiator(url);
 }

@@ -3,6 +3,8 @@
 #include <tvmedia/drm_info.h>
 #include <tvmedia/no_copy_base.h>
 
+#include <optional>
+
 inline ZepDRMType StoredDrmType()
 {
     ZepDRMType type = ZEP_DRM_NONE;
@@ -15,8 +17,8 @@ class StoredToken : KEL::NoCopyBase {
 public:
     explicit StoredToken(ZepDRMType type)
         : m_type(type)
+        , m_isCopied(vPiMgr_GetDrmInfo(m_type, &m_record) && m_record)
     {
-        vPiMgr_GetDrmInfo(m_type, &m_record);
     }
 
     ~StoredToken()
@@ -25,13 +27,17 @@ public:
             vPiMgr_FreeDrmInfo(m_type, &m_record);
     }
 
-    // NULL when the store gave none: it may have been emptied since its type was read.
-    const char* Text() const
+    // Empty when the store's token could not be copied out, which must fail the parse. NULL when the store
+    // holds no token: it may have been emptied since its type was read.
+    std::optional<const char*> Text() const
     {
-        return m_record ? static_cast<ZEP_DRM_ACTION_T*>(m_record)->pcActionToken : nullptr;
+        if (!m_isCopied)
+            return std::nullopt;
+        return static_cast<const ZEP_DRM_ACTION_T*>(m_record)->pcActionToken;
     }
 
 private:
     ZepDRMType m_type;
     void* m_record = nullptr;
+    bool m_isCopied;
 };
