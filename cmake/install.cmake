@@ -7,9 +7,15 @@ install(DIRECTORY include/ platform/include/ TYPE INCLUDE)
 install(TARGETS tvmedia tvplatform EXPORT tvmedia INCLUDES DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 
 if(TVMEDIA_PLATFORM_LIBRARIES)
-    # As for target_link_libraries, an entry is a path, a flag or a plain name.
-    list(TRANSFORM TVMEDIA_PLATFORM_LIBRARIES PREPEND -l REGEX "^[^/-]" OUTPUT_VARIABLE pc_platform_libraries)
-    list(JOIN pc_platform_libraries " " pc_platform_libraries)
+    # As for target_link_libraries, an entry is a path, a flag or a plain name. The installed files name a
+    # library by its name alone, as linker flags (a plain name there would be taken for a target), since the
+    # tree may move, and the set's libraries with it: a consumer's linker finds them where the sysroot keeps
+    # its libraries, or through -L.
+    list(TRANSFORM TVMEDIA_PLATFORM_LIBRARIES REPLACE "^/(.*/)?lib([^/]+)\\.so$" "-l\\2" OUTPUT_VARIABLE installed)
+    list(TRANSFORM installed REPLACE "^/(.*/)?" "-l:")
+    list(TRANSFORM installed PREPEND -l REGEX "^[^-]")
+    target_link_libraries(tvplatform INTERFACE "$<INSTALL_INTERFACE:${installed}>")
+    list(JOIN installed " " pc_platform_libraries)
 else()
     install(DIRECTORY platform/desktop/include/ TYPE INCLUDE)
     set_property(TARGET tvmedia APPEND PROPERTY INSTALL_RPATH "$ORIGIN") # where libtvplatform.so is

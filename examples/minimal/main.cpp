@@ -1,7 +1,8 @@
 #include <tvmedia/log_words.h>
 #include <tvmedia/parsers.h>
 #include <tvmedia/stream_manager.h>
-#include <tvplatform/desktop/control.h>
+
+#include <curl/curl.h>
 
 #include <cstdio>
 #include <future>
@@ -23,7 +24,7 @@ void QuietErrors()
 
 int main()
 {
-    desktop::SetClock(desktop::Clock::Fast); // off the set only: the desktop platform pretends to play
+    curl_global_init(CURL_GLOBAL_DEFAULT); // once, before the first parse: the library does not
     QuietErrors();
 
     const ZEP_STRM_MGR_INIT_T init {};
@@ -56,6 +57,7 @@ int main()
 
     vStrmMgr_Uninit(); // destroys every stream
     parser.FreePlaybackParam(&url, &param);
+    curl_global_cleanup();
     if (code != CHUV_NFY_PLAY_END) {
         printf("minimal: error notification %d\n", static_cast<int>(code));
         return 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the library as an integrator would, and builds and runs examples/minimal against the installed tree.
+# Installs the library as an integrator would, and builds and runs examples/minimal against the installed tree,
+# by the README's own commands.
 source "$(dirname "$0")/../../scripts/common.sh"
-work=$root/build/install
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 fail() {
     echo "$1" >&2
@@ -10,33 +12,62 @@ fail() {
 
 # The tree is moved once it is installed: nothing in it may depend on where that was.
 install_as() { # NAME [CMAKE_OPTION...]
-    rm -rf "${work:?}/$1"/{staged,prefix,consumer}
     quietly cmake -S "$root" -B "$work/$1/build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_LIBDIR=lib "${@:2}"
     quietly cmake --build "$work/$1/build"
     quietly cmake --install "$work/$1/build" --prefix "$work/$1/staged"
     mv "$work/$1/staged" "$work/$1/prefix"
+    ! grep -rlF "$work/" "$work/$1/prefix" || fail "$1: these installed files name a folder of the build"
 }
 
-# The library's error lines are quieted; what is left of its own lines goes before the program's last line.
+# The library's error lines are quieted; what is left of its own lines goes before the program's last line, and
+# the README's sample of them is among them.
 plays() { # NAME HOW PROGRAM
     local output
     output=$(timeout 60 "$3" 2>&1) || fail "$1: the consumer built with $2 does not play: $output"
     [ "$(tail -n 1 <<<"$output")" = "minimal: played to the end" ] || fail "$1: $2: the last line is not the outcome"
     ! grep -F '][error]' <<<"$output" || fail "$1: $2: the library's error lines are not quieted"
+    shows_the_readme_sample "$output" || fail "$1: $2: the README's sample output is not what the program prints"
 }
 
-# As the README builds it: the tree's lib folder goes into the program's run path.
-consume() { # NAME [COMPILER_FLAG]
-    local prefix=$work/$1/prefix consumer=$work/$1/consumer flags
-    quietly cmake -S "$root/examples/minimal" -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-        -DCMAKE_CXX_FLAGS="${2:+\"$2\"}"
+# The sample's lines, in order, each as a pattern; SECONDS, LINE, THREAD and ADDRESS stand for what changes.
+readme_sample() {
+    awk '/^\$ build\/minimal\/minimal$/ { on = 1; next } on && /^```/ { exit } on && $0 != "..." { print }' \
+        "$root/README.md" | sed -E 's/[][().*^$\\+?{}|]/\\&/g; s/SECONDS|MICROSECONDS|LINE|THREAD/[0-9]+/g;
+            s/ADDRESS/0x[0-9a-f]+/g'
+}
+
+shows_the_readme_sample() { # OUTPUT
+    local pattern rest=$1 found
+    while IFS= read -r pattern; do
+        found=$(grep -nE -m 1 "^$pattern *\$" <<<"$rest") || { echo "not printed: $pattern" >&2; return 1; }
+        rest=$(tail -n "+$((${found%%:*} + 1))" <<<"$rest")
+    done < <(readme_sample)
+    [ -n "$(readme_sample)" ]
+}
+
+# The README's command that begins with WORD, with the lines that continue it.
+readme_command() { # WORD
+    awk -v word="$1" 'index($0, word " ") == 1 { on = 1 } on { print } on && !/\\$/ { exit }' "$root/README.md"
+}
+
+# As the README builds it, with CMake and with pkg-config, into a folder of its own, with the tree installed as
+# $HOME/staging.
+consume() { # NAME
+    local prefix=$work/$1/prefix consumer=$work/$1/consumer command
+    env -u CPLUS_INCLUDE_PATH c++ -std=c++17 -fsyntax-only "$root/examples/minimal/main.cpp" \
+        $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags tvmedia) ||
+        fail "$1: examples/minimal/main.cpp needs more than the installed tree"
+    quietly cmake -S "$root/examples/minimal" -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
     quietly cmake --build "$consumer"
     plays "$1" CMake "$consumer/minimal"
 
-    eval "flags=($(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs tvmedia))"
-    c++ -std=c++17 ${2:+"$2"} "$root/examples/minimal/main.cpp" "${flags[@]}" -Wl,-rpath,"$prefix/lib" \
-        -o "$consumer/by_pkg_config"
-    plays "$1" pkg-config "$consumer/by_pkg_config"
+    command=$(readme_command c++)
+    mkdir -p "$work/$1/home" "$consumer/by-readme/build"
+    ln -s "$prefix" "$work/$1/home/staging"
+    ln -s "$root/examples" "$consumer/by-readme/examples"
+    (cd "$consumer/by-readme" && HOME=$work/$1/home PKG_CONFIG_PATH=$prefix/lib/pkgconfig quietly bash -c "$command") ||
+        fail "$1: the README's pkg-config command does not build: $command"
+    plays "$1" pkg-config "$consumer/by-readme/build/by-pkg-config"
     echo "$1 platform: a consumer builds and plays, with CMake and with pkg-config"
 }
 
@@ -50,13 +81,27 @@ exports_no_standard_library() { # LIBRARY...
     done
 }
 
+# A host's variable of the same name takes the place of an exported one, so the porting notes name each.
+porting_notes_name_the_exported_variables() { # LIBRARY
+    local name missing=()
+    for name in $(readelf --dyn-syms -W "$1" | awk '$4 == "OBJECT" && $7 != "UND" && $8 !~ /^_Z/ { print $8 }'); do
+        grep -qw "$name" "$root/include/tvmedia/log_words.h" || grep -qF "\`$name\`" "$root/docs/porting.md" ||
+            missing+=("$name")
+    done
+    [ ${#missing[@]} = 0 ] || fail "docs/porting.md does not name the exported variables: ${missing[*]}"
+}
+
 install_as desktop
 exports_no_standard_library "$work"/desktop/prefix/lib/lib{tvmedia,tvplatform}.so
+porting_notes_name_the_exported_variables "$work"/desktop/prefix/lib/libtvmedia.so
 consume desktop
 
-# The desktop's library, which is now built, stands for the set's own.
-set_libraries=$work/desktop/prefix/lib
+# The desktop's library, which is now built, stands for the set's own, given by its path as the porting notes
+# show. Only the desktop needs to be told how to pass the time, so its header comes from the sources.
+set_libraries=$work/set
+cp -a "$work"/desktop/prefix/lib "$set_libraries"
+rm "$set_libraries"/libtvmedia.so*
 install_as own -DTVMEDIA_PLATFORM_LIBRARIES="$set_libraries/libtvplatform.so"
 [ -z "$(find "$work/own" -name 'libtvplatform*' -o -name desktop)" ] || fail "own: the desktop platform came along"
-rm "$set_libraries"/libtvmedia.so*
-LD_LIBRARY_PATH=$set_libraries consume own "-I$root/platform/desktop/include"
+LIBRARY_PATH=$set_libraries LD_LIBRARY_PATH=$set_libraries CPLUS_INCLUDE_PATH=$root/platform/desktop/include \
+    CMAKE_INCLUDE_PATH=$root/platform/desktop/include consume own
