@@ -6,6 +6,7 @@
 #include "support/range_lock.h"
 
 #include <map>
+#include <utility>
 
 namespace KEL {
 
@@ -30,15 +31,25 @@ public:
         return m_idx;
     }
 
-    // Takes a reference, or answers NULL.
+    // Takes a reference, or answers NULL. An entry may hold NULL, and its reference is then taken all the
+    // same.
     T* get(unsigned tag)
+    {
+        T* object = nullptr;
+        get(tag, object);
+        return object;
+    }
+
+    // Likewise, and answers whether the reference was taken: what the entry holds, in `object`, cannot tell.
+    bool get(unsigned tag, T*& object)
     {
         const RangeLock lock(m_mutex);
         const auto found = m_entries.find(tag);
         if (found == m_entries.end())
-            return nullptr;
+            return false;
         ++found->second.references;
-        return found->second.object;
+        object = found->second.object;
+        return true;
     }
 
     // Gives up a reference and answers how many are left. The last one destroys the object, outside the
@@ -82,9 +93,9 @@ class Pinned : public NoCopyBase {
 public:
     explicit Pinned(unsigned tag)
         : m_tag(tag)
-        , m_registered(SmartTagPtr<Registered>::RequireInst().get(tag))
-        , m_object(dynamic_cast<T*>(m_registered))
     {
+        m_held = SmartTagPtr<Registered>::RequireInst().get(tag, m_registered);
+        m_object = dynamic_cast<T*>(m_registered);
     }
 
     ~Pinned() { Release(); }
@@ -92,10 +103,9 @@ public:
     // Lets go early and answers how many references are left.
     unsigned Release()
     {
-        const bool held = m_registered;
         m_registered = nullptr;
         m_object = nullptr;
-        return held ? SmartTagPtr<Registered>::RequireInst().release(m_tag) : 0;
+        return std::exchange(m_held, false) ? SmartTagPtr<Registered>::RequireInst().release(m_tag) : 0;
     }
 
     explicit operator bool() const { return m_object; }
@@ -104,8 +114,9 @@ public:
 
 private:
     unsigned m_tag;
-    Registered* m_registered;
-    T* m_object;
+    bool m_held = false; // also by an entry that holds NULL
+    Registered* m_registered = nullptr;
+    T* m_object = nullptr;
 };
 
 } // namespace KEL

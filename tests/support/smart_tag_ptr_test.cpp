@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,57 @@ TEST(SmartTagPtr, APinKeepsTheObjectAfterItsOwnerHasLetGo)
     }
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(KEL::Pinned<Object>(tag));
+}
+
+TEST(SmartTagPtr, APinOfAnEntryThatHoldsNullIsEmptyAndGivesItsReferenceBack)
+{
+    const unsigned tag = g_registry.insert(nullptr);
+    EXPECT_FALSE(KEL::Pinned<Object>(tag));
+    EXPECT_EQ(g_registry.release(tag), 0u);
+}
+
+// Callbacks pin the object on several threads while its owner lets go: the last one out deletes it, once.
+TEST(SmartTagPtr, AnObjectIsNotDeletedWhileACallbackUsesIt)
+{
+    struct Used : Object {
+        int value = 1;
+    };
+    for (int round = 0; round < 50; ++round) {
+        std::atomic<int> users {0};
+        std::atomic<int> deletions {0};
+        std::atomic<bool> deletedInUse {false};
+        auto* object = new Used;
+        object->onDestroy = [&] {
+            deletedInUse = deletedInUse || users > 0;
+            ++deletions;
+        };
+        const unsigned tag = g_registry.insert(object);
+        std::atomic<bool> go {false};
+        std::atomic<int> sum {0};
+        std::vector<std::thread> callbacks;
+        for (int i = 0; i < 4; ++i) {
+            callbacks.emplace_back([&] {
+                while (!go) { }
+                for (int use = 0; use < 20; ++use) {
+                    const KEL::Pinned<Object, Used> pinned(tag);
+                    if (!pinned)
+                        return;
+                    ++users;
+                    std::this_thread::yield();
+                    sum += pinned->value;
+                    --users;
+                }
+            });
+        }
+        go = true;
+        std::this_thread::yield();
+        g_registry.release(tag);
+        for (std::thread& callback : callbacks)
+            callback.join();
+        EXPECT_EQ(deletions, 1);
+        EXPECT_FALSE(deletedInUse);
+        EXPECT_FALSE(KEL::Pinned<Object>(tag));
+    }
 }
 
 TEST(SmartTagPtr, TheDeleterRunsOnceAndOutsideTheLock)
