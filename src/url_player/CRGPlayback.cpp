@@ -139,7 +139,7 @@ void CRGPlayback::Abort()
 
 CRGPlayback::Lock CRGPlayback::CompletionLock()
 {
-    return Lock(m_CommandMutex);
+    return Lock(m_CompletionMutex);
 }
 
 // Comes before the middleware call, as the completion may arrive before that returns.
@@ -156,7 +156,8 @@ void CRGPlayback::SendAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type)
     m_CompletionCond.notify_all();
 }
 
-// Answers false when the command is to be given up.
+// Answers false when the command is to be given up. The condition also carries the buffer-control loop's
+// stop, which gives up a resume that the loop waits for.
 bool CRGPlayback::WaitAsyncToSyncEvent(ASYNC_TO_SYNC_EVENT_TYPE type)
 {
     Lock lock = CompletionLock();

@@ -5,12 +5,12 @@
 // open-stall timer come on threads of their own, and find the player by its tag.
 //
 // The locks, outermost first:
-//   m_CmdLock       the command lock: a command, a television request or a pass of buffer control,
-//                   middleware calls included
-//   m_HandleMutex   the link-speed query, the one middleware call that is made without m_CmdLock
-//   CRGMutex        changes of the state; the video size; the open-stall report
-//   m_NotifyMutex   a call of the stream's callback
-//   m_CommandMutex  the completion flags and the loop's stop, nothing more (CompletionLock)
+//   m_CmdLock           the command lock: a command, a television request or a pass of buffer control,
+//                       middleware calls included
+//   m_HandleMutex       the link-speed query, the one middleware call that is made without m_CmdLock
+//   CRGMutex            changes of the state; the video size; the open-stall report
+//   m_NotifyMutex       a call of the stream's callback
+//   m_CompletionMutex   the completion lock: the completion flags and the loop's stop, nothing more
 // A middleware call may wait for an event to be handled. So neither an event handler nor Abort takes one of
 // the first two, and none of the others is held around a middleware call.
 #pragma once
@@ -123,7 +123,7 @@ private:
 
     [[nodiscard]] Lock CRGLock();        // m_CmdLock
     [[nodiscard]] Lock CRGStatusLock();  // CRGMutex
-    [[nodiscard]] Lock CompletionLock(); // m_CommandMutex
+    [[nodiscard]] Lock CompletionLock(); // m_CompletionMutex
     void termCrg();
     void SetRGPBState(STRM_RGPB_STATE_TYPE_T requested);
     void EnterPlaying();
@@ -334,9 +334,10 @@ private:
     std::mutex m_NotifyMutex;
     PLAYBACK_CALLBACK_INFO_T m_tCallbackInfo {};
 
-    // Not a command lock, whatever its name: it guards the completion flags and the loop's stop, and is held
-    // around no call.
-    std::mutex m_CommandMutex;
+    // The completion lock (CompletionLock), held around no call. Its condition wakes both the commands that
+    // wait for a completion and the buffer-control loop, which sleeps on it between passes until it is told
+    // to stop.
+    std::mutex m_CompletionMutex;
     std::condition_variable m_CompletionCond;
     bool m_fgDone[ASYNC_TO_SYNC_EVENT_COUNT] {};
     bool m_fgLoopStopping = false;

@@ -59,7 +59,7 @@ void CRGPlayback::StartBufferControl()
         m_loopThread = std::thread(GetTimeThread, this);
 }
 
-// Ends the loop's sleep, and its wait for a resume.
+// Ends the loop's sleep, and its wait for a resume: both wait on the completion condition.
 void CRGPlayback::StopBufferControl()
 {
     if (!m_loopThread.joinable())
@@ -84,6 +84,7 @@ void* CRGPlayback::GetTimeThread(void* pv_arg)
     return nullptr;
 }
 
+// Sleeps on the completion condition, which also carries the stop, so that a stop ends the sleep at once.
 void CRGPlayback::Loop()
 {
     for (;;) {
