@@ -1,13 +1,15 @@
 #include "url_player/language_map.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr size_t kTagLength = 2;
+constexpr size_t kIso639Length = 3;
 
 struct LanguageCodes {
-    char iso639[4];
+    char iso639[kIso639Length + 1];
     char bcp47[kTagLength + 1];
 };
 
@@ -59,11 +61,23 @@ const char* getBcp47FromIso639(const char* code)
     return nullptr;
 }
 
+// The language is named by the whole first subtag: "est" is Estonian, though "es" is Spanish.
 const char* getIso639FromBcp47(const char* tag)
 {
-    for (const LanguageCodes& pair : g_langCodePairs) {
-        if (tag && strncmp(pair.bcp47, tag, kTagLength) == 0)
-            return pair.iso639;
+    if (!tag)
+        return nullptr;
+    const size_t length = strcspn(tag, "-");
+    if (length == kIso639Length) {
+        const std::string_view code(tag, length);
+        for (const LanguageCodes& pair : g_langCodePairs) {
+            if (code == pair.iso639)
+                return pair.iso639;
+        }
+    } else if (length == kTagLength) {
+        for (const LanguageCodes& pair : g_langCodePairs) {
+            if (strncmp(pair.bcp47, tag, kTagLength) == 0)
+                return pair.iso639;
+        }
     }
     return nullptr;
 }

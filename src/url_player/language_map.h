@@ -5,6 +5,7 @@
 // The two-letter tag of exactly this three-letter ISO 639-2 code.
 const char* getBcp47FromIso639(const char* code);
 
-// The code for a tag's first two characters: "en-GB" gives "eng". Of two codes for one language it is the
-// first in the alphabet.
+// The code of the language that a tag's first subtag names. Two letters give the language's code, of two
+// codes the first in the alphabet: "en-GB" gives "eng". Three letters are a code already, and give that code
+// when the map knows its language: "est-EE" gives "est".
 const char* getIso639FromBcp47(const char* tag);

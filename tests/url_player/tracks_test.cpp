@@ -107,7 +107,8 @@ TEST_F(PlayerTracks, ALanguageGetsBothFormsWhereverItsRecordKeepsIt)
         const char* iso639;
         const char* bcp47;
     } cases[] = {{"french", 0, 6, "fre", "fr"}, {"en-GB", 1, 7, "eng", "en-GB"}, {"xyz", 0, 8, "xyz", "und"},
-        {"zz", 1, 9, "und", "zz"}, {"eng", 2, 0, "und", "und"}};
+        {"zz", 1, 9, "und", "zz"}, {"est", 1, 7, "est", "est"}, {"fil-PH", 1, 7, "und", "fil-PH"},
+        {"eng", 2, 0, "und", "und"}};
     for (const auto& c : cases) {
         ChangeMedium([&](desktop::Medium& medium) {
             medium.subtitles[0].language = c.text;
