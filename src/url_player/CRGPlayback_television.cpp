@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr int kAudioDescriptionScore = 100;
-constexpr int kLanguageScore = 50;
+// The language outweighs the description, which only chooses among tracks of equal language.
+constexpr int kLanguageScore = 2;
+constexpr int kAudioDescriptionScore = 1;
 
 // A setting that cannot be read counts as empty, or as off.
 std::string LanguageSetting(BROWSER_HBBTV_SYS_CFG_T setting)
@@ -63,8 +64,8 @@ struct CRGPlayback::AudioSettings {
 
     int Score(KelAVComponent* track) const
     {
-        return (description && track->getAudioDescription() ? kAudioDescriptionScore : 0)
-            + (Speaks(track, language) ? kLanguageScore : 0);
+        return (Speaks(track, language) ? kLanguageScore : 0)
+            + (description && track->getAudioDescription() ? kAudioDescriptionScore : 0);
     }
 };
 

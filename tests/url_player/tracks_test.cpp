@@ -240,7 +240,7 @@ TEST_F(PlayerTracks, TheVideoMarkFollowsABitrateChange)
 
 // ---- The television's settings and requests
 
-TEST_F(PlayerTracks, AudioGoesByDescriptionThenLanguageThenOrder)
+TEST_F(PlayerTracks, AudioGoesByLanguageThenDescriptionThenOrder)
 {
     const struct {
         const char* language;
@@ -248,7 +248,8 @@ TEST_F(PlayerTracks, AudioGoesByDescriptionThenLanguageThenOrder)
         const char* atFirstPlay;
         const char* onRequest;
     } cases[] = {{"ita", false, "10000", "10000"}, {"fre", false, "01000", "01000"},
-        {"fra", false, "01000", "01000"}, {"eng", true, "00010", "00010"}, {"deu", true, "00001", "00001"}};
+        {"fra", false, "01000", "01000"}, {"eng", true, "10000", "10000"}, {"deu", true, "00001", "00001"},
+        {"ita", true, "00010", "00010"}};
     ChangeMedium([](desktop::Medium& medium) {
         medium.audio = TracksIn({"eng", "fre", "fra", "spa", "deu"});
         medium.audio[3].kind = medium.audio[4].kind = IKEL_STREAM_KIND_DESCRIPTION;
