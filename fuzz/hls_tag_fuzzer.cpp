@@ -71,13 +71,13 @@ hlsXraxoInfoItems CheckList(const std::string& list)
     return items;
 }
 
-// The list has no escapes, so it cannot carry a text that looks like a further item. And the reader takes a
-// quote off the token's front, although the token's key already ends in one.
+// The list has no escapes, so it cannot carry an "&" that begins what looks like a further item. And the
+// reader takes a quote off the token's front, although the token's key already ends in one.
 bool CanBeCarried(const hlsXraxoInfoItems& items)
 {
     const auto beginsKey = [](char a, char b) { return a == '&' && b >= 'A' && b <= 'Z'; };
     const std::string& token = items.secToken;
-    return items.sTime.find_first_of("&=") == std::string::npos && !StartsWith(token, "\"")
+    return items.sTime.find('&') == std::string::npos && !StartsWith(token, "\"")
         && std::adjacent_find(token.begin(), token.end(), beginsKey) == token.end();
 }
 
@@ -94,7 +94,12 @@ void CheckRoundTrip(const hlsXraxoInfoItems& items)
     if (HasTag(items.url) || !CanBeCarried(items))
         return;
     CHECK(result == HLS_XRAXO_INFO_OK && Values(read) == Values(items));
-    CHECK(read.url == (Contains(items.url, "?") ? written.url : items.url));
+    // The tag goes before the fragment. Where it starts the query, it is cut off with all that follows.
+    const std::string front = items.url.substr(0, items.url.find('#'));
+    const std::string fragment = items.url.substr(front.size());
+    CHECK(written.url.size() > items.url.size() && StartsWith(written.url, front)
+        && written.url.substr(written.url.size() - fragment.size()) == fragment);
+    CHECK(read.url == (Contains(front, "?") ? written.url : front));
 }
 
 } // namespace

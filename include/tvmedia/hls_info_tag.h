@@ -35,8 +35,8 @@ struct hlsXraxoInfoItems {
 
 extern "C" {
 
-// Appends a tag with the items to items->url. Fails, and leaves the URL alone, when the items' text or the
-// tag's value would be 8192 characters or longer.
+// Adds a tag with the items to the query of items->url, before its fragment. Fails, and leaves the URL alone,
+// when the items' text or the tag's value would be 8192 characters or longer.
 TVMEDIA_API int hlsCreateXraxoInfo(hlsXraxoInfoItems* items, int* pError);
 
 // Reads the tag of items->url into the items. A tag that starts the query is cut off, with all that follows
@@ -55,7 +55,8 @@ TVMEDIA_API int hlsSplit(const std::string& src, std::string& fingerPrint, std::
 TVMEDIA_API bool hlsGetXraxoInfo(std::string url, std::string& out);
 
 // What follows `key` up to the next "&", without quotes. The key is given in upper case and matches in any
-// case. A security token ends only at an "&" that a key follows. Returns 1, or 0 with `out` unchanged.
+// case, but only where an item begins: at the start of `src` or behind an "&". A security token ends only at
+// an "&" that a key follows. Returns 1, or 0 with `out` unchanged.
 TVMEDIA_API int hlsGetKeyValue(std::string src, std::string key, std::string& out);
 
 // Reads a decoded list into every item but the URL. An integer that is neither empty nor a number, with

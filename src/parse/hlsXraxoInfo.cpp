@@ -71,15 +71,17 @@ OptionalString EncodeValue(const std::string& text)
     return std::string(value, valueSize);
 }
 
-int AppendTag(hlsXraxoInfoItems& items)
+// The tag is a query parameter, so it goes before a fragment.
+int AddTag(hlsXraxoInfoItems& items)
 {
     const OptionalString text = FormatItems(items);
     const OptionalString value = text ? EncodeValue(*text) : std::nullopt;
     if (!value)
         return HLS_XRAXO_INFO_ERROR;
-    const std::string key =
-        items.url.find('?') == std::string::npos ? kFirstParameterKey : kLaterParameterKey;
-    items.url += key + kQuote + *value + kQuote;
+    const size_t fragment = std::min(items.url.find('#'), items.url.size());
+    const bool hasQuery = items.url.find('?') < fragment;
+    const std::string key = hasQuery ? kLaterParameterKey : kFirstParameterKey;
+    items.url.insert(fragment, key + kQuote + *value + kQuote);
     return HLS_XRAXO_INFO_OK;
 }
 
@@ -106,25 +108,44 @@ OptionalString DecodeValue(std::string value)
 
 // A token is a query and has "&" of its own, so it takes a key to end it. The table's order decides between
 // several, not which is nearest.
-size_t TokenEnd(std::string_view value)
+size_t TokenEnd(std::string_view rest)
 {
     for (const ItemKey& item : HLS_XRAXO_INFO_KEYS) {
-        const size_t end = value.find('&' + std::string(item.key));
+        const size_t end = rest.find('&' + std::string(item.key));
         if (end != std::string_view::npos)
             return end;
     }
-    return value.size();
+    return rest.size();
 }
 
-// What follows the key, which matches in any case.
-std::optional<std::string_view> AfterKey(std::string_view source, std::string_view key)
+size_t ItemEnd(std::string_view rest)
 {
-    std::string upper(source);
+    return rest.find('&');
+}
+
+// In a URL the value ends where the next parameter or the fragment begins.
+size_t ParameterEnd(std::string_view rest)
+{
+    return rest.find_first_of("&#");
+}
+
+// The value of the first item that `key` begins, matched in any case, up to where `end` finds its end. An
+// item begins the list or follows an "&": a key inside another item's value is no key. The tag's keys bring
+// their separator with them.
+std::optional<std::string_view> FindValue(
+    std::string_view list, std::string_view key, size_t (*end)(std::string_view rest))
+{
+    std::string upper(list);
     std::transform(upper.begin(), upper.end(), upper.begin(), hlsToUpper<char>);
-    const size_t position = upper.find(key);
-    if (position == std::string::npos)
-        return std::nullopt;
-    return source.substr(position + key.size());
+    const bool isSeparated = key.find_first_of("?&") == 0;
+    for (size_t position = upper.find(key); position != std::string::npos;
+         position = upper.find(key, position + 1)) {
+        if (isSeparated || position == 0 || list[position - 1] == '&') {
+            const std::string_view rest = list.substr(position + key.size());
+            return rest.substr(0, end(rest));
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Unquoted(std::string text)
@@ -134,34 +155,26 @@ std::string Unquoted(std::string text)
     return value;
 }
 
-OptionalString FindValue(std::string_view source, std::string_view key)
+OptionalString FindItem(std::string_view text, std::string_view key)
 {
-    const auto rest = AfterKey(source, key);
-    if (!rest)
-        return std::nullopt;
-    return Unquoted(std::string(rest->substr(0, key == kTokenKey ? TokenEnd(*rest) : rest->find('&'))));
+    const auto value = FindValue(text, key, key == kTokenKey ? TokenEnd : ItemEnd);
+    return value ? OptionalString(Unquoted(std::string(*value))) : std::nullopt;
 }
 
-// In a URL the value ends where the next parameter or the fragment begins. A browser that hands the URL on
-// writes its quotes as "%22".
-OptionalString FindValueInUrl(std::string_view url, std::string_view key)
+// A browser that hands the URL on writes the tag's quotes as "%22".
+OptionalString FindTag(std::string_view url)
 {
-    const auto rest = AfterKey(url, key);
-    if (!rest)
+    auto escaped = FindValue(url, kFirstParameterKey, ParameterEnd);
+    if (!escaped)
+        escaped = FindValue(url, kLaterParameterKey, ParameterEnd);
+    if (!escaped)
         return std::nullopt;
-    const std::string_view escaped = rest->substr(0, rest->find_first_of("&#"));
-    std::string value(escaped.size(), '\0');
+    std::string value(escaped->size(), '\0');
     int valueSize = 0;
-    hlsURL_Decode(escaped.data(), static_cast<int>(escaped.size()), value.data(),
+    hlsURL_Decode(escaped->data(), static_cast<int>(escaped->size()), value.data(),
         static_cast<int>(value.size()), &valueSize);
     value.resize(valueSize);
     return Unquoted(std::move(value));
-}
-
-OptionalString FindTag(std::string_view url)
-{
-    const OptionalString value = FindValueInUrl(url, kFirstParameterKey);
-    return value ? value : FindValueInUrl(url, kLaterParameterKey);
 }
 
 // What the writer makes of an int, or an empty value, which counts as 0.
@@ -177,7 +190,7 @@ int ReadItems(std::string_view text, hlsXraxoInfoItems& items)
 {
     int result = HLS_XRAXO_INFO_OK;
     for (const ItemKey& item : HLS_XRAXO_INFO_KEYS) {
-        const OptionalString value = FindValue(text, item.key);
+        const OptionalString value = FindItem(text, item.key);
         if (item.text) {
             items.*item.text = value.value_or("");
             continue;
@@ -227,7 +240,7 @@ bool MoveIfFound(OptionalString value, std::string& out)
 
 int hlsCreateXraxoInfo(hlsXraxoInfoItems* items, int* pError)
 {
-    return RunOnItems(items, pError, AppendTag);
+    return RunOnItems(items, pError, AddTag);
 }
 
 int hlsParseXraxoInfo(hlsXraxoInfoItems* items, int* pError)
@@ -260,7 +273,7 @@ bool hlsGetXraxoInfo(std::string url, std::string& out)
 
 int hlsGetKeyValue(std::string src, std::string key, std::string& out)
 {
-    return CatchAll(false, [&] { return MoveIfFound(FindValue(src, key), out); });
+    return CatchAll(false, [&] { return MoveIfFound(FindItem(src, key), out); });
 }
 
 bool hlsIsDigitCheck(std::string s)

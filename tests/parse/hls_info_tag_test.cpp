@@ -59,15 +59,25 @@ TEST(HlsInfoTag, ReadsATagMadeWithTheSystemsTools)
     EXPECT_EQ(Values(items), Values(ListedItems(kUrl)));
 }
 
+// The tag is a query parameter: it goes before a fragment.
 TEST(HlsInfoTag, WritesATagThatTheSystemsToolsRead)
 {
-    for (const auto& [url, separator] : {std::pair(kUrl, "?"), std::pair(kUrl + "?a=1", "&")}) {
-        hlsXraxoInfoItems items = ListedItems(url);
+    const struct {
+        std::string url;
+        const char* separator;
+        std::string fragment;
+    } cases[] = {{kUrl, "?", ""}, {kUrl + "?a=1", "&", ""}, {kUrl, "?", "#t=30"},
+        {kUrl + "?a=1", "&", "#t=30"}, {kUrl, "?", "#t=30?b=1#c"}};
+    for (const auto& [url, separator, fragment] : cases) {
+        hlsXraxoInfoItems items = ListedItems(url + fragment);
         ASSERT_EQ(Apply(hlsCreateXraxoInfo, items), 0);
         const std::string front = url + separator + "X-RAXO-INF=\"";
-        ASSERT_EQ(items.url.substr(0, front.size()), front);
-        ASSERT_EQ(items.url.back(), '"');
-        const std::string value = items.url.substr(front.size(), items.url.size() - front.size() - 1);
+        const std::string back = "\"" + fragment;
+        ASSERT_EQ(items.url.substr(0, front.size()), front) << fragment;
+        ASSERT_GT(items.url.size(), front.size() + back.size());
+        ASSERT_EQ(items.url.substr(items.url.size() - back.size()), back);
+        const std::string value =
+            items.url.substr(front.size(), items.url.size() - front.size() - back.size());
         EXPECT_EQ(value.find_first_of("+/"), std::string::npos);
         EXPECT_EQ(Filter(value, "tr '_-' '/+' | base64 -d | gzip -d"), kList);
     }
@@ -102,6 +112,20 @@ TEST(HlsInfoTag, ReadsWhatItWrites)
     EXPECT_EQ(result, 0);
     items.url = kUrl;
     EXPECT_EQ(Values(read), Values(items));
+}
+
+// A start time is free text, and may look like the items that follow it.
+TEST(HlsInfoTag, AKeyMatchesOnlyWhereAnItemBegins)
+{
+    for (const char* startTime : {"Apid=7", "sec_token=\"x", "xSEC_TYPE=2", "?BFTM_PLAY=0"}) {
+        hlsXraxoInfoItems items = ListedItems(kUrl);
+        items.sTime = startTime;
+        ASSERT_EQ(Apply(hlsCreateXraxoInfo, items), 0);
+        const auto [result, read] = Parse(items.url);
+        EXPECT_EQ(result, 0);
+        items.url = kUrl;
+        EXPECT_EQ(Values(read), Values(items)) << startTime;
+    }
 }
 
 TEST(HlsInfoTag, OtherFormsOfTheTagAreReadButStayInTheUrl)
