@@ -16,6 +16,10 @@
 // The library makes no process-wide libcurl set-up. Call curl_global_init(CURL_GLOBAL_DEFAULT) once, before
 // the first parse: otherwise libcurl sets itself up at the first request of the content-type probe or of
 // ParseMss, and a libcurl whose set-up is not thread-safe races there when two threads parse.
+//
+// The requests' time limits hold only with a libcurl that resolves names asynchronously, built with its
+// threaded resolver or with c-ares. The requests use no signals (CURLOPT_NOSIGNAL), so libcurl's standard
+// resolver cannot be cut short: it waits for a slow name server as long as that takes.
 #pragma once
 
 #include <tvmedia/export.h>
@@ -47,10 +51,10 @@ public:
     void PreParseTrackInfo(char* text, PLAYBACK_PARAM_T* ptPlaybackParam, const char* url);
 
     // Asks an http or https server for a medium's type with a HEAD request, which blocks for up to 20
-    // seconds. Returns 1 once the request is set up, however it goes, also when it is refused unsent because
-    // the scheme is neither http nor https. Returns 0 for a NULL `url`, or when libcurl gives no handle or
-    // refuses an option. Only the Content-Type of a successful answer changes `contentType`. `userAgent` may
-    // be NULL.
+    // seconds (with an asynchronous resolver, above). Returns 1 once the request is set up, however it goes,
+    // also when it is refused unsent because the scheme is neither http nor https. Returns 0 for a NULL
+    // `url`, or when libcurl gives no handle or refuses an option. Only the Content-Type of a successful
+    // answer changes `contentType`. `userAgent` may be NULL.
     static int PreParseContentType(const char* url, const char* userAgent, std::string& contentType);
 
     // A libcurl write callback that appends to the std::string at `userdata`.
@@ -133,8 +137,9 @@ public:
     int FreePlaybackParam(char** ppUrl, PLAYBACK_PARAM_T* ptPlaybackParam) override;
 
     // Fetches an http or https URL with the manager's proxy and user agent, which blocks for up to 30
-    // seconds. Returns a block of 102400 bytes with the terminated body, for the caller to `free`. NULL after
-    // any failure, which includes a redirect and a body that does not fit.
+    // seconds (with an asynchronous resolver, above). Returns a block of 102400 bytes with the terminated
+    // body, for the caller to `free`. NULL after any failure, which includes a redirect and a body that does
+    // not fit. How the connection goes is traced on standard error, whatever the log mask.
     char* download_webinitiator_content(const char* url);
 };
 
