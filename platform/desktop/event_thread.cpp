@@ -38,6 +38,13 @@ Middleware& State()
     return state;
 }
 
+// A forked child has none of its parent's threads: its first event starts an event thread of its own.
+const int g_forkHandlers = pthread_atfork([] { State().mutex.lock(); }, [] { State().mutex.unlock(); },
+    [] {
+        State().started = false;
+        State().mutex.unlock();
+    });
+
 thread_local bool t_isEventThread = false;
 
 Source* Find(Kind kind, uint32_t handle)

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const LogComponent& kLog = kStreamLog;
+constexpr int kExitWrites = 3; // a pipe that refuses one record may well take the next
 
 } // namespace
 
@@ -34,15 +35,19 @@ bool CHuvPIStrm::StartWork()
     return true;
 }
 
-// If the pipe refuses the EXIT, a join would never return. The worker then stays, cut off from the host.
+// If the pipe refuses the EXIT every time, a join would never return. The worker then stays, cut off from
+// the host.
 bool CHuvPIStrm::StopWork()
 {
     LOG_CALL(kLog, "Enter, this = %p", this);
     if (!HasWorker())
         return false;
     STRM_COMMAND_T exit = MakeCommand(STRM_COMMAND_EXIT);
+    bool written = false;
+    for (int write = 0; write < kExitWrites && !written; ++write)
+        written = WriteCommand(exit);
     LOG_CALL(kLog, "m_tThreadDescriptor = %lu", *m_tThreadDescriptor);
-    const int error = WriteCommand(exit) ? pthread_join(*m_tThreadDescriptor, nullptr) : EPIPE;
+    const int error = written ? pthread_join(*m_tThreadDescriptor, nullptr) : EPIPE;
     if (error != 0) {
         LOG_ERROR(kLog, "Leave, this = %p,chx main thread exited failed!,err = %d", this, error);
         SetBackendCallback(nullptr, nullptr);

@@ -376,12 +376,15 @@ TEST_F(Lifecycle, ATearDownSurvivesAPipeThatRefusesOneOfItsCommands)
         Element element;
         element.OpenAndPlay();
         element.AwaitWorker();
+        const std::string worker = LastWorker();
         desktop::ForgetCalls();
         desktop::SetNextResult("CZepIpc::Write", false, refused);
         element.Destroy();
         EXPECT_EQ(desktop::OpenStreams(), 0u);
         EXPECT_EQ(CallCount("CZepMessage::SendTrackItem"), 1u);
         EXPECT_THAT(ReportedStates(), ElementsAre(2, 0));
+        EXPECT_TRUE(Eventually([&] { return testing::Value(ThreadNames(), Not(Contains(worker))); }))
+            << "the worker is left behind";
     }
 }
 
@@ -403,6 +406,11 @@ TEST(LifecycleDeathTest, TheProcessMayExitWhileAStreamPlays)
         element->OpenAndPlay();
         exit(2);
     };
+#ifdef __SANITIZE_THREAD__
+    // ThreadSanitizer refuses to start threads in the child of a process that has some, as one that has run
+    // other tests has: the child is then a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
     EXPECT_EXIT(exitWhilePlaying(), testing::ExitedWithCode(0), "");
 }
 
