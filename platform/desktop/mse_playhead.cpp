@@ -3,6 +3,7 @@
 #include "script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace desktop {
@@ -103,17 +104,36 @@ Doorbell::Time Playhead::DueTime()
     return *m_positionReached + milliseconds(std::min(aheadMs, kLongestGapMs));
 }
 
+// At the end the position is where the last frames end, as a decoder would report it.
 void Playhead::Present(const Frame& frame)
 {
     if (frame.type == FRAME_TYPE_EOS) {
+        m_positionMs = std::max(m_positionMs, EndOfLastFrames());
         if (m_reportedMs && *m_reportedMs != m_positionMs)
             ReportTime();
         Report(MSE_NFY_EVENT_EOS);
         return;
     }
+    Starts& starts = m_starts[frame.type];
+    starts.firstMs = std::min<uint64_t>(starts.firstMs, frame.pts);
+    starts.lastMs = std::max<uint64_t>(starts.lastMs, frame.pts);
+    ++starts.count;
     m_positionMs = std::max<uint64_t>(m_positionMs, frame.pts);
     if (!m_reportedMs || m_positionMs - *m_reportedMs >= kReportIntervalMs)
         ReportTime();
+}
+
+// Rounded up, as a start in whole milliseconds is cut short.
+uint64_t Playhead::EndOfLastFrames() const
+{
+    double end = 0;
+    for (const auto& [type, starts] : m_starts) {
+        const double apart = starts.count < 2
+            ? 0
+            : static_cast<double>(starts.lastMs - starts.firstMs) / static_cast<double>(starts.count - 1);
+        end = std::max(end, static_cast<double>(starts.lastMs) + apart);
+    }
+    return static_cast<uint64_t>(std::ceil(end));
 }
 
 void Playhead::ReportSize()

@@ -186,6 +186,7 @@ def make_media(folder):
     shutil.copy(folder / "film.mp4", folder / "dropped.mp4")
     (folder / "notes.txt").write_text("This is no medium.\n" * 500)
     (folder / "empty.mp4").write_bytes(b"")
+    ffmpeg("-f lavfi -i testsrc2=size=320x180:rate=25 -frames:v 1 -c:v libx264 blink.mp4")
 
 
 class Probe:
@@ -253,6 +254,8 @@ class Play(unittest.TestCase):
         if mode != "single":
             self.assertEqual(sorted(values(result, "track")), probe.tracks())
             self.assertEqual(values(result, "size"), ["320x180"] * ("video" in probe.first))
+        if mode != "single":  # the record's position is in whole seconds, toward zero
+            self.assertRegex("\n".join(values(result, "statistics")), rf"\Aposition {int(probe.duration)} s, ")
         if mode == "push":
             sources = sorted(probe.source(kind) for kind in probe.first)
             self.assertEqual(result.stdout.splitlines()[-len(sources) :], sources)
@@ -267,6 +270,18 @@ class Play(unittest.TestCase):
                         self.assert_played(result, mode)
                         self.assert_matches(result, mode, probe)
                         self.assertEqual(values(result, "format"), [expected_format] * (mode == "url"))
+
+    def test_a_medium_under_a_second(self):
+        medium = self.folder / "blink.mp4"  # one frame
+        for mode, duration, statistics in (("url", "0.040 s", "duration 0 s"), ("single", "under 1 s", None)):
+            with self.subTest(mode=mode):
+                started = time.monotonic()
+                result = play(mode, medium)
+                self.assertLess(time.monotonic() - started, 2)  # nothing waits for a duration in whole seconds
+                self.assert_played(result, mode)
+                self.assertEqual(values(result, "duration"), [duration])
+                if statistics:
+                    self.assertRegex("\n".join(values(result, "statistics")), rf", {statistics}, ")
 
     def test_the_parser_goes_by_content_type_and_else_by_path(self):
         for name, expected in (("dash/nameless", "DASH"), ("hls/film.m3u8?a=b.mpd", "HLS")):

@@ -263,7 +263,8 @@ TEST_F(MseControl, InRealTimeFramesTakeTheirTime)
     Write(1, {Video(100), Video(100.25), Video(100.125), Video(100.375)}, WRITE_DATA_EOS);
     const auto start = std::chrono::steady_clock::now();
     engine->ePlay();
-    for (const char* line : {"size 0 1920 1080 1", "time 100", "time 100.25", "time 100.375", "end"})
+    // At the end, the time is where the last frame ends.
+    for (const char* line : {"size 0 1920 1080 1", "time 100", "time 100.25", "time 100.5", "end"})
         ASSERT_TRUE(owner.EventuallySays(line)) << line;
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(375));
 }

@@ -158,7 +158,8 @@ TEST_F(FedStream, EveryFrameReachesThePlatformOnceIntactAndInOrder)
     ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
     ExpectDelivered(Expected());
 
-    EXPECT_EQ(element.Received(CHUV_NFY_TIME_UPDATE).back().uData.u8TimeMs, 24984u);
+    // At the end, the time is where the last frames end: the stream's 25 seconds.
+    EXPECT_EQ(element.Received(CHUV_NFY_TIME_UPDATE).back().uData.u8TimeMs, 25000u);
     EXPECT_EQ(element.Received(CHUV_NFY_VIDEO_RESIZE).at(0).uData.tVideoSize.i4Width, 1920);
     EXPECT_EQ(element.Received(CHUV_NFY_UPDATE_BUFFER_TIME).at(0).uData.u8TimeMs, 3093u);
 

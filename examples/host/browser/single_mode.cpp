@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -14,7 +15,7 @@ using std::chrono::steady_clock;
 
 constexpr HUV_Rect kWholePlane {0, 0, 1152, 648};
 
-// A medium shorter than a second never gets a duration.
+// A medium shorter than a second never gets a duration: a seek waits this long for one.
 constexpr std::chrono::seconds kLongestWaitForDuration {2};
 
 // The middleware's duration of a medium without a known end, 0xFFFFFFFF ms, in the backend's whole seconds.
@@ -35,17 +36,19 @@ public:
 
     ~SimpleVideo() override { HUV_Destroy_EX(); }
 
-    // A seek does nothing until the duration is known, so the start waits for that.
+    // A seek does nothing until the duration is known, so a start with one waits for that.
     void Poll()
     {
         double duration = 0;
         HUV_GetDuration_EX(duration);
         if (duration == kWithoutEnd)
             duration = INFINITY;
+        if (duration > 0 && !std::exchange(m_durationShown, true))
+            console::PrintDuration(duration, 0, true);
         if (m_state == State::Playing)
             console::ShowProgress(Position(), duration);
-        else if (m_state == State::Opening && (duration > 0 || steady_clock::now() > m_startBy))
-            Start(duration);
+        else if (m_state == State::Opening && (duration > 0 || !m_seek || steady_clock::now() > m_startBy))
+            Start();
     }
 
 private:
@@ -58,9 +61,8 @@ private:
         return position;
     }
 
-    void Start(double duration)
+    void Start()
     {
-        console::PrintDuration(duration, 0, true);
         if (!m_seek)
             return Play();
         m_state = State::Seeking;
@@ -91,6 +93,8 @@ private:
             console::Print("seek: at %.1f s", Position());
             Play();
         } else if (type == UVAEvent::EndOfStream && m_state == State::Playing) { // a seek undoes an end
+            if (!m_durationShown) // the backend knows whole seconds only
+                console::Print("duration: under 1 s");
             console::Print("state: ended");
             m_loop.Quit();
         }
@@ -99,6 +103,7 @@ private:
     MainLoop& m_loop;
     const std::optional<double> m_seek;
     State m_state = State::Opening;
+    bool m_durationShown = false;
     steady_clock::time_point m_startBy;
 };
 

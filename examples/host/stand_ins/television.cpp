@@ -63,11 +63,13 @@ const char* MeaningOfExitCode(int32_t code)
     }
 }
 
-// A duration of 0 is one that is not known.
-void PrintStatistics(const _ZEP_TRACK_ITEM_T& item)
+// The record's duration is 0 also when it is not known: always for a fed stream, and for a medium without an
+// end.
+void PrintStatistics(const _ZEP_TRACK_ITEM_T& item, bool lengthKnown)
 {
-    const std::string duration =
-        item.contentDuration > 0 ? std::to_string(std::lround(item.contentDuration)) + " s" : "unknown";
+    const std::string duration = item.contentDuration > 0 || lengthKnown
+        ? std::to_string(std::lround(item.contentDuration)) + " s"
+        : "unknown";
     console::Print("statistics: position %.0f s, duration %s, bitrate %d, %d rebufferings, exit code %d (%s)",
         item.playbackDuration, duration.c_str(), item.contentBitrate, item.rebufferingsCount, item.exitCode,
         MeaningOfExitCode(item.exitCode));
@@ -106,6 +108,7 @@ void Television::Load(const std::string& url, bool fed)
     const std::lock_guard lock(m_mutex);
     if (!m_loop.HasQuit()) // else the open was given up for that, and the trouble lies elsewhere
         m_trouble = demuxer.Error();
+    m_lengthKnown = !fed && demuxer.Error().empty() && demuxer.DurationMs();
     // The platform knows a frame's type but not its source. The page feeds the main track of each type.
     for (const Demuxer::Track& track : demuxer.Tracks()) {
         if (fed && track.isMain)
@@ -154,7 +157,7 @@ void Television::PrintSummary()
     PrintStates();
     const std::lock_guard lock(m_mutex);
     if (m_statistics)
-        PrintStatistics(*m_statistics);
+        PrintStatistics(*m_statistics, m_lengthKnown);
     std::map<int, Received> bySource;
     for (const auto& [type, received] : m_received)
         bySource[received.source] = received;

@@ -41,7 +41,8 @@ private:
     MainLoop& m_loop;
     std::mutex m_mutex;
     std::string m_trouble;
-    std::vector<int> m_states; // not yet printed
+    bool m_lengthKnown = false; // to the library, which the page does not tell
+    std::vector<int> m_states;  // not yet printed
     std::optional<_ZEP_TRACK_ITEM_T> m_statistics;
     std::map<FRAME_TYPE_T, Received> m_received;
 };
