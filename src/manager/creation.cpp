@@ -149,7 +149,7 @@ void zep_pimgr_new_stream(const PLUGIN_NEW_STREAM_T& request)
 
     GiveMedium(*stream->pPIStream, request);
     if (isHbbtvWindowType())
-        AcquireHbbtvResource(request.u4WindowId);
+        AcquireHbbtvResource(request.u4WindowId, request.hPlugin);
     stream->fgOpened = SendCommand(*stream->pPIStream, MakeInitCommand(request, stream->tagIndex));
 }
 
@@ -175,6 +175,7 @@ void vStrmMgr_NewPlugin(const PLUGIN_NEW_PLUGIN_T* plugin)
 
 void vStrmMgr_NewStream(const PLUGIN_NEW_STREAM_T* stream)
 {
+    const StreamingAnnouncement announcement;
     ENTER_MANAGER();
     if (IsAcceptable(stream))
         CatchAll([&] { zep_pimgr_new_stream(*stream); });
@@ -182,6 +183,7 @@ void vStrmMgr_NewStream(const PLUGIN_NEW_STREAM_T* stream)
 
 void vStrmMgr_InitStream(const PLUGIN_NEW_PLUGIN_T* plugin, const PLUGIN_NEW_STREAM_T* stream)
 {
+    const StreamingAnnouncement announcement;
     ENTER_MANAGER();
     if (!IsAcceptable(plugin) || !IsAcceptable(stream))
         return;

@@ -27,16 +27,22 @@ constexpr std::chrono::seconds kStopStreamingDelay {3};
 struct Errand {
     bool fgGiveBack;
     uint32_t windowId; // of a request
+    void* hPlugin;     // of a request
 };
 
 // The television hears of the resource from one thread at a time, and in the order of the errands, so that a
-// request never overtakes a give-back. No lock is held while it is called: a give-back may wait for the
-// release callback, which takes the manager lock. Whoever finds the television being told leaves the errand
-// to the thread that tells it, and waits for nothing.
+// request never overtakes a give-back. Whoever finds the television being told leaves the errand to the
+// thread that tells it, and waits for nothing. A new stream's own request is made under the manager lock, as
+// the television allows; every other call is made with no lock held: a give-back and a status may wait for
+// the release callback, which takes the manager lock.
 std::mutex g_mutex; // innermost
 bool g_fgTelling = false;
 NeverDestroyed<std::deque<Errand>> g_errands; // left for the thread that is telling
 bool gGetAbitrator = false;                   // the resource is ours; only the telling thread uses it
+
+// This thread tells, and has made a new stream's request: the start of its streaming is announced once the
+// exported call has let go of the manager lock.
+thread_local bool t_fgStartToAnnounce = false;
 
 // An expiry that has begun cannot be stopped, so each carries the number of its arming and does nothing
 // unless that is still the current one.
@@ -54,6 +60,16 @@ void HbbTVStopStreamTimerUninit()
     LOG_CALL(kLog, "Leave");
 }
 
+// With g_mutex held. A give-back that has begun is the television's by now.
+void CancelGiveBack()
+{
+    HbbTVStopStreamTimerUninit(); // an expiry under way finds its arming outdated
+    std::deque<Errand>& errands = *g_errands;
+    errands.erase(std::remove_if(
+                      errands.begin(), errands.end(), [](const Errand& errand) { return errand.fgGiveBack; }),
+        errands.end());
+}
+
 bool RequestResource(uint32_t windowId)
 {
     for (int slept = 0; slept < kRequestBudgetUs; slept += kRequestIntervalUs) {
@@ -69,12 +85,16 @@ bool RequestResource(uint32_t windowId)
 }
 
 // A stream that is not granted the resource opens all the same.
-void StartStreaming(uint32_t windowId)
+void NoteGrant(bool granted)
 {
-    if (RequestResource(windowId)) {
-        gGetAbitrator = true;
-        LOG_CALL(kLog, "gGetAbitrator = %d", gGetAbitrator);
-    }
+    if (!granted)
+        return;
+    gGetAbitrator = true;
+    LOG_CALL(kLog, "gGetAbitrator = %d", gGetAbitrator);
+}
+
+void AnnounceStart()
+{
     LOG_CALL(kLog, "Notify the streaming start");
     c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_START_STREAMING, 0, 0);
 }
@@ -91,26 +111,35 @@ void StopStreaming()
     LOG_TIMED(kLog, "BROWSER_HBBTV_MSG_STOP_STREAMING");
 }
 
-// With g_mutex held by `lock`, which it lets go of while it calls the television.
-void Tell(std::unique_lock<std::mutex>& lock, Errand errand)
+// With g_mutex held by `lock`, which it lets go of while it calls the television, and with the telling this
+// thread's: tells what was left meanwhile, oldest first, and then ends the telling.
+void TellTheRest(std::unique_lock<std::mutex>& lock)
 {
-    if (g_fgTelling) {
-        LOG_CALL(kLog, "the television is being told of the resource: %s left for after that",
-            errand.fgGiveBack ? "the give-back" : "the request");
-        g_errands->push_back(errand);
-        return;
-    }
-    g_fgTelling = true;
-    for (;;) {
-        lock.unlock();
-        errand.fgGiveBack ? StopStreaming() : StartStreaming(errand.windowId);
-        lock.lock();
-        if (g_errands->empty())
-            break;
-        errand = g_errands->front();
+    while (!g_errands->empty()) {
+        const Errand errand = g_errands->front();
         g_errands->pop_front();
+        lock.unlock();
+        if (errand.fgGiveBack) {
+            StopStreaming();
+        } else {
+            NoteGrant(RequestResource(errand.windowId));
+            AnnounceStart();
+        }
+        lock.lock();
     }
     g_fgTelling = false;
+}
+
+// With g_mutex held by `lock`. Answers whether this thread now tells, or has left the errand to the one that
+// does.
+bool TakeTheTelling(Errand errand)
+{
+    if (!g_fgTelling)
+        return g_fgTelling = true;
+    LOG_CALL(kLog, "the television is being told of the resource: %s left for after that",
+        errand.fgGiveBack ? "the give-back" : "the request");
+    g_errands->push_back(errand);
+    return false;
 }
 
 void hbbtv_timer_handler(sigval value)
@@ -120,22 +149,46 @@ void hbbtv_timer_handler(sigval value)
         if (static_cast<unsigned>(value.sival_int) != gHbbtvTimerId)
             return;
         HbbTVStopStreamTimerUninit();
-        Tell(lock, {true, 0});
+        if (!TakeTheTelling({true, 0, nullptr}))
+            return;
+        lock.unlock();
+        StopStreaming();
+        lock.lock();
+        TellTheRest(lock);
     });
 }
 
 } // namespace
 
-// A give-back that has not begun is cancelled as the timer is.
-void AcquireHbbtvResource(uint32_t windowId)
+// Under the manager lock, which the television allows during a request.
+void AcquireHbbtvResource(uint32_t windowId, void* hPlugin)
 {
     std::unique_lock lock(g_mutex);
-    HbbTVStopStreamTimerUninit();
-    std::deque<Errand>& errands = *g_errands;
-    errands.erase(std::remove_if(
-                      errands.begin(), errands.end(), [](const Errand& errand) { return errand.fgGiveBack; }),
-        errands.end());
-    Tell(lock, {false, windowId});
+    CancelGiveBack();
+    if (!TakeTheTelling({false, windowId, hPlugin}))
+        return;
+    lock.unlock();
+    NoteGrant(RequestResource(windowId));
+    t_fgStartToAnnounce = true;
+}
+
+StreamingAnnouncement::~StreamingAnnouncement()
+{
+    if (!std::exchange(t_fgStartToAnnounce, false))
+        return;
+    CatchAll([] {
+        AnnounceStart();
+        std::unique_lock lock(g_mutex);
+        TellTheRest(lock);
+    });
+}
+
+// Until its request is made, a stream holds nothing of the resource for the television to take back.
+bool IsAwaitingHbbtvResource(void* hPlugin)
+{
+    const std::lock_guard lock(g_mutex);
+    return std::any_of(g_errands->begin(), g_errands->end(),
+        [&](const Errand& errand) { return !errand.fgGiveBack && errand.hPlugin == hPlugin; });
 }
 
 // A timer that is still pending is replaced, unless the new one cannot be made and armed.
@@ -154,11 +207,12 @@ void HbbTVStopStreamTimerInit()
         gHbbtvTimerId = id;
 }
 
+// The release that a give-back brings leaves alone the streams whose requests came after the give-back began.
 int _hbbtv_res_client_cb_fct(void* windowId)
 {
     LOG_TIMED(
         kLog, "Enter, the television takes the video resource from wID = 0x%x", PointerAsNumber(windowId));
-    vStrmPiMgr_StopStreamByWinID(windowId);
+    StopStreamsOfWindow(PointerAsNumber(windowId), IsAwaitingHbbtvResource);
     LOG_TIMED(kLog, "Leave");
     return 1;
 }

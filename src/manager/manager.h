@@ -89,11 +89,28 @@ bool check_IsStopOthers(const PIMGR_STREAM_T& stream);
 // window_ids.cpp
 void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin);
 void zep_pimgr_removeWIDStream(uint32_t windowId, void* hPlugin);
-void zep_pimgr_removeAllWIDStream(uint32_t windowId);
+// Destroys every plug-in of the window but those that `spared` keeps filed there.
+void zep_pimgr_removeAllWIDStream(uint32_t windowId, bool (*spared)(void* hPlugin) = nullptr);
+
+// tear_down.cpp. Takes the manager lock.
+void StopStreamsOfWindow(uint32_t windowId, bool (*spared)(void* hPlugin));
 
 // hbbtv.cpp
-void AcquireHbbtvResource(uint32_t windowId);
+// Asks for the video resource for a new stream of an HbbTV window, or leaves the request to the thread that
+// is telling the television of it.
+void AcquireHbbtvResource(uint32_t windowId, void* hPlugin);
 void HbbTVStopStreamTimerInit();
+
+// Held by each exported call that may open a stream, from before it takes the manager lock: the start of
+// streaming is announced once the call has let go of the lock, as the television may wait in its status call
+// for the release callback, which takes the lock.
+class StreamingAnnouncement {
+public:
+    StreamingAnnouncement() = default;
+    StreamingAnnouncement(const StreamingAnnouncement&) = delete;
+    StreamingAnnouncement& operator=(const StreamingAnnouncement&) = delete;
+    ~StreamingAnnouncement();
+};
 
 // drm_info.cpp
 void zep_pimgr_ResetDrmInfo();

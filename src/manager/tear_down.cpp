@@ -131,11 +131,16 @@ void vStrmMgr_StopAll(void*)
         zep_pimgr_stop_others(nullptr);
 }
 
+void StopStreamsOfWindow(uint32_t windowId, bool (*spared)(void* hPlugin))
+{
+    const KEL::RangeLock lock(g_PiMgrMutex);
+    zep_pimgr_removeAllWIDStream(windowId, spared);
+}
+
 void vStrmPiMgr_StopStreamByWinID(void* windowId)
 {
     LOG_TIMED(kLog, "Enter, wID = %p", windowId);
-    const KEL::RangeLock lock(g_PiMgrMutex);
-    zep_pimgr_removeAllWIDStream(PointerAsNumber(windowId));
+    StopStreamsOfWindow(PointerAsNumber(windowId), nullptr);
     LOG_TIMED(kLog, "Leave");
 }
 

@@ -22,14 +22,24 @@ void zep_pimgr_removeWIDStream(uint32_t windowId, void* hPlugin)
     window->second.remove(hPlugin);
 }
 
-// Destroys every plug-in of the window, in the order of their creation, and forgets the window.
-void zep_pimgr_removeAllWIDStream(uint32_t windowId)
+// In the order of their creation. The window is forgotten unless it keeps a plug-in.
+void zep_pimgr_removeAllWIDStream(uint32_t windowId, bool (*spared)(void* hPlugin))
 {
-    const auto window = _PiMgr.tWIDStreamMap.extract(windowId);
+    auto window = _PiMgr.tWIDStreamMap.extract(windowId);
     if (!window)
         return LOG_CALL(kLog, "not found");
+    std::list<void*> kept;
     for (void* hPlugin : window.mapped()) {
+        if (spared && spared(hPlugin)) {
+            LOG_CALL(kLog, "%p keeps %p", NumberAsPointer(windowId), hPlugin);
+            kept.push_back(hPlugin);
+            continue;
+        }
         LOG_CALL(kLog, "%p erase %p", NumberAsPointer(windowId), hPlugin);
         zep_pimgr_destory_plugin({windowId, hPlugin, false});
+    }
+    if (!kept.empty()) {
+        window.mapped() = std::move(kept);
+        _PiMgr.tWIDStreamMap.insert(std::move(window));
     }
 }

@@ -115,17 +115,17 @@ TEST_F(Hbbtv, ANewStreamAsksOnlyAfterAnExpiryInProgressHasGivenBackAndDoesNotWai
 }
 
 // The television gives the resource back by taking it from the window, through the release callback on a
-// thread of its own, and waits for that. Meanwhile a page opens a stream in another window.
-TEST_F(Hbbtv, AGiveBackThatWaitsForTheReleaseCallbackHoldsNothingUp)
+// thread of its own, and waits for that. Meanwhile the application opens its next stream in that window: the
+// release leaves alone the stream whose request is still to be made, which then plays and is granted.
+TEST_F(Hbbtv, AGiveBackThatWaitsForTheReleaseCallbackSparesTheWindowsNextStream)
 {
     struct State {
         std::atomic<bool> givingBack {false};
-        std::atomic<bool> opening {false}; // the new stream holds the manager lock
+        std::atomic<bool> opening {false}; // the next stream holds the manager lock
         std::atomic<bool> released {false};
         std::future<bool> release;
     };
-    Element earlier, opening;
-    opening.plugin.u4WindowId = opening.stream.u4WindowId = Element::kWindow + 1;
+    Element earlier, next;
     earlier.Open();
     earlier.Destroy();
 
@@ -141,7 +141,7 @@ TEST_F(Hbbtv, AGiveBackThatWaitsForTheReleaseCallbackHoldsNothingUp)
 
     auto expired = std::async(std::launch::async, fake_timers::Expire(3s));
     ASSERT_TRUE(Eventually([&] { return state->givingBack.load(); }));
-    auto opened = std::async(std::launch::async, [&] { opening.Open(); });
+    auto opened = std::async(std::launch::async, [&] { next.Open(); });
 
     ASSERT_EQ(expired.wait_for(2 * kDeadline), std::future_status::ready);
     EXPECT_TRUE(state->released)
@@ -149,8 +149,72 @@ TEST_F(Hbbtv, AGiveBackThatWaitsForTheReleaseCallbackHoldsNothingUp)
     ASSERT_EQ(opened.wait_for(kDeadline), std::future_status::ready);
     state->release.wait();
     EXPECT_THAT(Statuses(), ElementsAre(kStart, kStop, kStart));
-    EXPECT_TRUE(desktop::TakeVideoResourceBack()) << "the new stream's grant was given back";
-    EXPECT_EQ(vStrmMgr_Pause(&opening), MGR_STATUS_NOT_FOUND);
+    EXPECT_THAT(ArgumentsOf("c_browser_hbbtv_res_get", 3), ElementsAre(Element::kWindow, Element::kWindow));
+    ASSERT_EQ(vStrmMgr_Play(&next), MGR_STATUS_QUEUED) << "the release tore the next stream down";
+    EXPECT_TRUE(next.EventuallyReceived(CHUV_NFY_PLAYAFTERBUFFERING));
+    EXPECT_TRUE(desktop::TakeVideoResourceBack()) << "the next stream was not granted the resource";
+    EXPECT_EQ(vStrmMgr_Pause(&next), MGR_STATUS_NOT_FOUND);
+}
+
+// A television that waits in its status call for the release callback, which takes the manager lock.
+TEST_F(Hbbtv, TheStartOfStreamingIsAnnouncedWithNoLockHeld)
+{
+    struct State {
+        std::atomic<bool> announced {false};
+        std::atomic<bool> released {false};
+        std::future<bool> release;
+    };
+    const auto state = std::make_shared<State>();
+    desktop::OnCall("c_browser_hbbtv_3rd_status", [state](const desktop::Call& call) {
+        if (call.args.at(0) != kStart || state->announced.exchange(true))
+            return;
+        state->release = std::async(std::launch::async, desktop::TakeVideoResourceBack);
+        state->released = state->release.wait_for(kDeadline) == std::future_status::ready;
+    });
+    Element element;
+    element.Open();
+    ASSERT_TRUE(state->announced);
+    state->release.wait();
+    EXPECT_TRUE(state->released) << "the status was sent with the manager lock held";
+    EXPECT_EQ(vStrmMgr_Pause(&element), MGR_STATUS_NOT_FOUND) << "the television took the resource back";
+}
+
+// While a give-back is under way, the requests and give-backs that come are told after it, in their order; a
+// new stream cancels a give-back that has not begun.
+TEST_F(Hbbtv, WhatComesDuringAGiveBackIsToldAfterItInItsOrder)
+{
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "the last give-back cancelled" : "all told");
+        desktop::ForgetCalls();
+        Element earlier, first, second, last;
+        second.plugin.u4WindowId = second.stream.u4WindowId = Element::kWindow + 1;
+        earlier.Open();
+        earlier.Destroy();
+        CallGate giveBack("c_browser_hbbtv_res_put");
+        auto expired = std::async(std::launch::async, fake_timers::Expire(3s));
+        ASSERT_TRUE(giveBack.EventuallyReached());
+
+        first.Open();
+        second.Open();
+        second.Destroy();
+        fake_timers::Expire(3s)(); // its give-back waits, too
+        if (cancelled)
+            last.Open();
+        giveBack.Open();
+        ASSERT_EQ(expired.wait_for(kDeadline), std::future_status::ready);
+
+        std::vector<double> windows {Element::kWindow, Element::kWindow, Element::kWindow + 1};
+        std::vector<double> statuses {kStart, kStop, kStart, kStart, kStop};
+        if (cancelled) {
+            windows.push_back(Element::kWindow);
+            statuses.back() = kStart;
+        }
+        EXPECT_THAT(ArgumentsOf("c_browser_hbbtv_res_get", 3), testing::ElementsAreArray(windows));
+        EXPECT_THAT(Statuses(), testing::ElementsAreArray(statuses));
+        last.Destroy();
+        if (const auto expiry = fake_timers::Expire(3s))
+            expiry();
+    }
 }
 
 // Arming again while a timer is pending: a plug-in created and destroyed in the window with no stream
@@ -202,7 +266,7 @@ TEST_F(Hbbtv, AReleaseDuringANewStreamsRequestWaitsUntilTheRequestHasReturned)
     ASSERT_TRUE(request.EventuallyReached());
     const CapturedLog log;
     auto released = std::async(std::launch::async, desktop::TakeVideoResourceBack);
-    ASSERT_TRUE(Eventually([&] { return log.Contains("[vStrmPiMgr_StopStreamByWinID]"); }));
+    ASSERT_TRUE(Eventually([&] { return log.Contains("[_hbbtv_res_client_cb_fct]"); }));
     request.Open();
 
     ASSERT_EQ(opened.wait_for(kDeadline), std::future_status::ready);
@@ -211,14 +275,14 @@ TEST_F(Hbbtv, AReleaseDuringANewStreamsRequestWaitsUntilTheRequestHasReturned)
     EXPECT_EQ(vStrmMgr_Pause(&opening), MGR_STATUS_NOT_FOUND);
     EXPECT_THAT(Statuses(), ElementsAre(kStart, kStart));
 
-    // The new stream's tear-down began with its pipe's reset, after the start of its streaming was announced.
+    // The new stream's tear-down began with its pipe's reset, after its request.
     const std::vector<desktop::Call> calls = desktop::Calls();
     const auto last = [&](const std::string& name) {
         const auto found = std::find_if(
             calls.rbegin(), calls.rend(), [&](const desktop::Call& call) { return call.name == name; });
         return calls.rend() - found;
     };
-    EXPECT_GT(last("CZepIpc::Reset"), last("c_browser_hbbtv_3rd_status"));
+    EXPECT_GT(last("CZepIpc::Reset"), last("c_browser_hbbtv_res_get"));
 }
 
 TEST_F(Hbbtv, TheTelevisionTakesTheResourceBackFromOneWindowOnly)

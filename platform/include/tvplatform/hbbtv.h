@@ -3,8 +3,10 @@
 
 #include <tvplatform/abi.h>
 
-// The television takes the video resource back from a window. Called on the glue's own thread: never from
-// inside c_browser_hbbtv_res_get, which must not wait for a callback either.
+// The television takes the video resource back from a window. Called on a thread of the glue's own, never
+// from inside c_browser_hbbtv_res_get. It takes the manager lock and returns when the window's streams are
+// torn down, all but those whose request is still to be made: a stream opened while a give-back is under
+// way holds nothing of the resource until its request, which follows the give-back.
 using BROWSER_HBBTV_RES_CALLBACK_T = int (*)(void* windowId);
 
 enum BROWSER_HBBTV_MSG_T : int32_t {
@@ -47,19 +49,34 @@ using BROWSER_HBBTV_CONFIG_CALLBACK_T = int (*)(
 
 extern "C" {
 
-// 0 means granted. A new stream asks with the manager lock held, which the release callback takes: so this
-// call must not wait for a release callback, nor make one on its own thread.
+// The calls about the video resource come from one thread at a time, in this order for each stream: the
+// request, then status 12; and for each give-back: c_browser_hbbtv_res_put (if the resource was granted),
+// then status 13.
+
+// 0 means granted. Asked for each new stream of an HbbTV window, on the host's thread with the manager lock
+// held; or, for a stream opened while the glue is being told of a give-back or of another request, after
+// that on the thread that tells it, with no lock held. Either way it must not make the release callback on
+// its own thread, nor wait for one.
 TVPLATFORM_API int c_browser_hbbtv_res_get(
     int resource, int index, int priority, BROWSER_HBBTV_RES_CALLBACK_T onRelease, void* windowId);
-// May take the resource back through the release callback, and wait for that: no lock of the library is held.
+// The give-back, three seconds after an HbbTV window's current stream was destroyed if no stream came
+// meanwhile: on the stop-streaming timer's thread, or after a request under way on the thread that tells
+// it, with no lock of the library held. It may take the resource back through the release callback, on
+// another thread, and wait for that.
 TVPLATFORM_API int c_browser_hbbtv_res_put(int resource, int index);
+// 12 after each request, 13 after each give-back, with no lock of the library held: on the host's thread once
+// its call has let go of the manager lock, or on the thread that told the request or the give-back. It may
+// wait for the release callback.
 TVPLATFORM_API int c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_T status, int data1, int data2);
 
-// Neither may wait for a callback that is under way.
+// On a stream's worker thread, as its player opens and closes. Neither may wait for a configuration
+// callback that is under way.
 TVPLATFORM_API int c_browser_hbbtv_reg_dtv_nfy(
     int group, BROWSER_HBBTV_CONFIG_CALLBACK_T callback, void* tag);
 TVPLATFORM_API int c_browser_hbbtv_unreg_dtv_nfy(BROWSER_HBBTV_CONFIG_CALLBACK_T callback, void* tag);
 
+// On a stream's worker thread, or inside the configuration callback; returns at once.
 TVPLATFORM_API int c_browser_hbbtv_get_sys_cfg(int code, void* out);
+// On a stream's worker thread; returns at once.
 TVPLATFORM_API int c_browser_hbbtv_stm_set_visibility(bool visible);
 }
