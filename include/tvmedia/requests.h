@@ -151,15 +151,17 @@ enum WRITE_DATA_STATUS_T : int32_t {
 
 // The one answer to a source's open NeedMSEDataEvent; a write for a source that has none is dropped. A write
 // does not say which request it answers: it is taken for the one that is open when its turn comes among the
-// requests. A seek withdraws the open requests with a CancelDataRequestsEvent, after which a late answer
-// would pass for that of the next request. The rule that keeps the answers apart:
-// - Every vStrmMgr_Seek that is queued sends each source attached before it one cancellation at its
-//   position, in its turn among the requests; one that a later seek replaces does too, though only the last
-//   of a burst moves the playback. A seek on a stopped stream is refused and sends none.
-// - A source attached after a seek may be sent one cancellation before its first request, which says where
-//   it begins and belongs to no seek.
-// - So call vStrmMgr_Seek with no write under way, and from then on hold a source's answers until it has had
-//   one cancellation for each seek asked for since; answer only the requests that come after the last.
+// requests. A seek withdraws the open requests with a CancelDataRequestsEvent, and an answer that comes after
+// it would pass for that of the next request. So the library keeps to this:
+// - Every vStrmMgr_Seek that is queued sends each source attached before it one cancellation, in its turn
+//   among the requests, at its position (0 for a negative one or NaN). So does one that a later seek
+//   replaces, though only the last of a burst moves the playback. A seek on a stopped stream is refused and
+//   sends none.
+// - A source attached after a seek may be sent one cancellation before its first request. It says where the
+//   source begins, and belongs to no seek.
+// And the page: call vStrmMgr_Seek with no write under way, and from then on hold a source's answers until it
+// has had one cancellation for each seek asked for since. Then every answer is taken for a request made
+// after the last cancellation that the page was sent.
 struct PLUGIN_WRITEDATA_T {
     void* hPlugin;
     // From `new`. The library deletes it even if it drops the data, on any thread and perhaps under the
