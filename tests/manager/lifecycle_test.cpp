@@ -334,6 +334,24 @@ TEST_F(Lifecycle, StopAllAndUninitTearDownInHandleOrderEachStreamWholeBeforeTheN
     }
 }
 
+// The streams borrow the certificate authority, and a stream's record still holds it while the stream is
+// torn down.
+TEST_F(Lifecycle, UninitFreesTheCertificateAuthorityOnlyAfterTheStreams)
+{
+    constexpr const char* kCaFile = "/etc/ssl/certs/ca-certificates.crt"; // longer than a string keeps inside
+    ZEP_STRM_MGR_INIT_T init = DefaultInit();
+    init.pcCAFile = kCaFile;
+    Restart(init);
+    Element element;
+    element.OpenAndPlay();
+    const char* const& lent = element.param.uProtocolParam.tHTTPParam.CaFile;
+    auto seen = std::make_shared<std::string>();
+    desktop::OnCall("IKelStream_Close", [&lent, seen](const desktop::Call&) { *seen = lent; });
+    vStrmMgr_Uninit();
+    desktop::OnCall("IKelStream_Close", {});
+    EXPECT_EQ(*seen, kCaFile);
+}
+
 TEST_F(Lifecycle, NoThreadIsLeftByAnUnknownPlayerTypeOrADuplicateHandle)
 {
     Element unknown(static_cast<_PLAYBACK_TYPE_E>(5));

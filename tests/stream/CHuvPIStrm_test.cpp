@@ -424,6 +424,73 @@ TEST_F(Playback, TheBitrateCommandStoresWhatThePlayerAnswers)
     }
 }
 
+// An HLS player has no bitrate to tell.
+TEST_F(Playback, ADurationAsksTheWorkerForTheBitrateUnlessTheStreamIsHls)
+{
+    for (const _PLAYBACK_TYPE_E type : {PLAYBACK_TYPE_DASH, PLAYBACK_TYPE_HLS}) {
+        SCOPED_TRACE(type);
+        Element element(type);
+        element.Open();
+        element.AwaitWorker();
+        desktop::AwaitEvents();
+        desktop::ForgetCalls();
+        _PLAYBACK_NTF_DATA_T data {};
+        CHuvPIStrm::PlaybackNtfHandle(BROWSER_PLUGIN_EVENT_DURATION_CHANGED,
+            NumberAsPointer(zep_pimgr_findstrm(&element)->tagIndex), &data);
+        const std::vector<desktop::Call> writes = desktop::Calls("CZepIpc::Write");
+        EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                      [](const desktop::Call& write) {
+                          return write.As<STRM_COMMAND_T>().eMsgType == STRM_COMMAND_GET_BITRATE;
+                      }),
+            type == PLAYBACK_TYPE_HLS ? 0 : 1);
+        element.Destroy();
+    }
+}
+
+std::string ThisThread()
+{
+    char name[16] {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+// A stop waits for a link-speed sample in progress and ends the sampling, so that the statistics thread no
+// longer reaches into the stream.
+TEST_F(Playback, AStopEndsTheLinkSpeedSampling)
+{
+    struct State {
+        std::mutex mutex;
+        std::vector<std::string> seen;
+        std::atomic<bool> sampling {false};
+        std::atomic<bool> release {false};
+
+        void Add(const char* event)
+        {
+            const std::lock_guard lock(mutex);
+            seen.emplace_back(event);
+        }
+    };
+    const auto state = std::make_shared<State>();
+    desktop::OnCall("IKelStream_GetInfo", [state](const desktop::Call&) {
+        if (ThisThread() != "MiscItemThread" || state->sampling.exchange(true))
+            return;
+        (void)Eventually([&] { return state->release.load(); });
+        state->Add("sampled");
+    });
+    desktop::OnCall("IKelStream_Stop", [state](const desktop::Call&) { state->Add("stopped"); });
+    Element element;
+    element.OpenAndPlay();
+    ASSERT_TRUE(Eventually([&] { return state->sampling.load(); }));
+    vStrmMgr_Stop(&element);
+    (void)Eventually([] { return CallCount("IKelStream_Stop") > 0; }, std::chrono::milliseconds(200));
+    state->release = true;
+    element.AwaitWorker();
+    desktop::OnCall("IKelStream_GetInfo", {});
+    desktop::OnCall("IKelStream_Stop", {});
+    const std::lock_guard lock(state->mutex);
+    EXPECT_THAT(state->seen, ElementsAre("sampled", "stopped"));
+}
+
 TEST(StreamBase, GivesOutAsMuchOfItsUrlAsTheBufferHolds)
 {
     CHuvPIStrm stream;
