@@ -437,8 +437,10 @@ class Scripts(unittest.TestCase):
     def test_runs_of_the_play_script_at_once_take_turns_to_build(self):
         subprocess.run([SCRIPT, "--fast"], stdout=subprocess.DEVNULL, check=True)
         for _ in range(3):
-            (BUILD / "build.ninja").unlink()  # as after a change that configures and links anew
-            HOST.unlink()
+            # As after a change that configures, compiles and links anew. The program stays in place for any
+            # other run of these tests.
+            (BUILD / "build.ninja").unlink()
+            (ROOT / "examples/host/main_loop.cpp").touch()
             with ThreadPoolExecutor(2) as pool:
                 runs = list(pool.map(lambda _: run(SCRIPT, "--fast"), range(2)))
             for result in runs:
