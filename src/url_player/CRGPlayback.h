@@ -222,7 +222,7 @@ private:
     void Mark(KelAVComponent* track, bool active);
     void SetComponent(UVABackend::AVComponent* component);
     void SelectSubtitle(uint16_t index);
-    void SwitchTo(const TrackList& list, uint16_t index, int (*select)(IKEL_STREAM_HANDLE_T, uint16_t));
+    bool SwitchTo(const TrackList& list, uint16_t index, int (*select)(IKEL_STREAM_HANDLE_T, uint16_t));
     void UnselectAudio(uint16_t index);
     void UnselectSubtitle(uint16_t index);
     static std::optional<size_t> FirstActive(const TrackList& list);
@@ -240,8 +240,8 @@ private:
     void ReapplyAudio();
     void ReapplySubtitles();
     void SwitchSubtitlesOff();
-    void ShowSubtitles(bool show);
-    static bool AreSubtitlesOn(); // the television's setting
+    bool ApplySubtitlePlane();
+    bool ShowSubtitles(bool show);
     void SelectNextAudio();
     void AnswerAudioRequest(int code, void* data);
     void GetAudioLanguage(BROWSER_HBBTV_AUDIO_LANG_T& request);
@@ -250,7 +250,7 @@ private:
     // ---- CRGPlayback_display.cpp
     void SetUsrDigestAspectRatio(unsigned char enable);
     void ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T display);
-    void FollowWithSubtitlePlane(const IKEL_STREAM_RECT_T& display);
+    void FollowWithSubtitlePlane(std::optional<bool> windowFillsScreen);
 
     // ---- CRGPlayback_buffering.cpp
     enum class BufferControlStatus { Initial, PausedMiddleware, Playing };
@@ -310,6 +310,12 @@ private:
     TrackList m_vAudioComponents;
     TrackList m_vSubtitleComponents;
     std::vector<uint32_t> m_pAudioTrackIds; // HLS: the middleware's own id at each position
+
+    // The subtitle plane, under m_CmdLock: it shows while the viewer wants subtitles and the page's window
+    // fills the screen (ApplySubtitlePlane). A selection and the setting going on make subtitles wanted; a
+    // deselection and the setting going off make them unwanted.
+    bool m_fgSubtitlesWanted = false;
+    bool m_fgWindowFillsScreen = true; // as the picture does until the page places it
 
     // Buffer control, under m_CmdLock. Times are milliseconds.
     BufferControlStatus m_statusInBufferControl = BufferControlStatus::Initial;

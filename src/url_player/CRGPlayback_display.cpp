@@ -5,6 +5,18 @@
 
 #include <cassert>
 
+namespace {
+
+// A picture with bars on two sides fills the screen only one way, and says nothing.
+std::optional<bool> FillsScreen(const IKEL_STREAM_RECT_T& display)
+{
+    const bool wide = display.w == IKEL_STREAM_RECT_FULL;
+    const bool tall = display.h == IKEL_STREAM_RECT_FULL;
+    return wide == tall ? std::optional(wide) : std::nullopt;
+}
+
+} // namespace
+
 // A window that comes before the stream is open is dropped.
 void CRGPlayback::SetDisplayRectangle(void* pSetRectangle)
 {
@@ -37,29 +49,28 @@ void CRGPlayback::ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T disp
     SetUsrDigestAspectRatio(1);
     LOG_CALL(kLog, "Call KelStr:SetDisplayRect m_hRgHandle = 0x%x, m_i4ResW = %d, m_i4ResH = %d", m_hRgHandle,
         m_i4ResW, m_i4ResH);
-    FollowWithSubtitlePlane(display);
+    FollowWithSubtitlePlane(FillsScreen(display));
     const int result = IKelStream_SetDisplayRectangle(m_hRgHandle, &source, &display);
     if (result != IKEL_STREAM_OK)
         LOG_ERROR(kLog, "Leave, this = %p, SetDisplayRect return error = %d", this, result);
 }
 
-// The subtitle plane does not scale with the picture. A picture with bars on two sides changes nothing. Nor
-// does a full screen bring back the subtitles that the viewer has switched off.
-void CRGPlayback::FollowWithSubtitlePlane(const IKEL_STREAM_RECT_T& display)
+// The subtitle plane does not scale with the picture, so it shows only over a window that fills the screen,
+// and only while the viewer wants subtitles. No answer leaves the plane as it is.
+void CRGPlayback::FollowWithSubtitlePlane(std::optional<bool> windowFillsScreen)
 {
-    const bool fullScreen = display.w == IKEL_STREAM_RECT_FULL;
-    if (fullScreen != (display.h == IKEL_STREAM_RECT_FULL))
+    if (!windowFillsScreen)
         return;
-    const bool show = fullScreen && AreSubtitlesOn();
+    m_fgWindowFillsScreen = *windowFillsScreen;
     LOG_CALL(kLog, "SetDisplayRectangle, %s subtitle",
-        show             ? "full screen, Hbbtv need show"
-            : fullScreen ? "full screen but subtitles off, Hbbtv need hide"
-                         : "is not full screen, Hbbtv need hide");
-    if (IKelStream_SetSubTitleShowHide(m_hRgHandle, show) != IKEL_STREAM_OK)
+        !m_fgWindowFillsScreen    ? "is not full screen, Hbbtv need hide"
+            : m_fgSubtitlesWanted ? "full screen, Hbbtv need show"
+                                  : "full screen but subtitles not wanted, Hbbtv need hide");
+    if (!ApplySubtitlePlane())
         LOG_ERROR(kLog, "Leave, this = %p, IKelStream_SetSubTitleShowHide return error!", this);
     else
         LOG_CALL(kLog, "Leave, this = %p, IKelStream_SetSubTitleShowHide %s SUCCESS", this,
-            show ? "show" : "HIDE");
+            m_fgSubtitlesWanted && m_fgWindowFillsScreen ? "show" : "HIDE");
 }
 
 // The place for a set whose own aspect setting has to give way while a page places the picture.

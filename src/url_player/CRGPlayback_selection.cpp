@@ -89,16 +89,18 @@ void CRGPlayback::SetComponent(UVABackend::AVComponent* component)
     SwitchTo(list, *index, track->type == AV_COMPONENT_VIDEO ? IKelStream_SetVideo : IKelStream_SetAudio);
 }
 
-// The marks of the other subtitle tracks stay.
+// The marks of the other subtitle tracks stay. A selection that the middleware refuses leaves the viewer's
+// wish as it was.
 void CRGPlayback::SelectSubtitle(uint16_t index)
 {
     const bool planeSet = IKelStream_SetSubTitlePlane(m_hRgHandle, IKEL_STREAM_PLANE_0) == IKEL_STREAM_OK;
     LOG_ERROR(kLog, "IKelStream_SetSubTitlePlane IKEL_STREAM_PLANE_0 %s ", planeSet ? "sucessfully" : "fail");
-    SwitchTo(m_vSubtitleComponents, index, IKelStream_SetSubTitle);
-    ShowSubtitles(true);
+    if (SwitchTo(m_vSubtitleComponents, index, IKelStream_SetSubTitle))
+        m_fgSubtitlesWanted = true;
+    ApplySubtitlePlane();
 }
 
-void CRGPlayback::SwitchTo(
+bool CRGPlayback::SwitchTo(
     const TrackList& list, uint16_t index, int (*select)(IKEL_STREAM_HANDLE_T, uint16_t))
 {
     KelAVComponent* track = list[index];
@@ -106,10 +108,11 @@ void CRGPlayback::SwitchTo(
     if (result != IKEL_STREAM_OK) {
         LOG_ERROR(
             kLog, "SetTrackInfo error = %d, track type = %d, track id = %d", result, track->type, index);
-        return;
+        return false;
     }
     Mark(track, true);
     LOG_CALL(kLog, "SetTrackInfo successful, track type = %d, track id = %d", track->type, index);
+    return true;
 }
 
 // ---- Deselecting -----------------------------------------------------------------------------------------
@@ -150,16 +153,19 @@ void CRGPlayback::UnselectAudio(uint16_t index)
     Mark(m_vAudioComponents[index], false);
 }
 
+// Whichever track is named, the viewer wants no subtitles now. While the plane cannot be hidden, they show
+// on.
 void CRGPlayback::UnselectSubtitle(uint16_t index)
 {
     KelAVComponent* track = m_vSubtitleComponents[index];
-    const int result = IKelStream_SetSubTitleShowHide(m_hRgHandle, 0);
-    if (result == IKEL_STREAM_OK)
+    const bool wanted = std::exchange(m_fgSubtitlesWanted, false);
+    if (ApplySubtitlePlane()) {
         Mark(track, false);
-    else
-        LOG_ERROR(kLog,
-            "UnselectSubtitleTrackInfo error = %d, track type = %d, track id = %d, is_active = %d", result,
-            track->type, index, track->isActive());
+        return;
+    }
+    m_fgSubtitlesWanted = wanted;
+    LOG_ERROR(kLog, "UnselectSubtitleTrackInfo error, track type = %d, track id = %d, is_active = %d",
+        track->type, index, track->isActive());
 }
 
 // The middleware has changed the bitrate by itself: only the mark follows.

@@ -112,12 +112,13 @@ void CRGPlayback::SetDefaultComponentSubtitle()
 {
     LOG_TIMED(kLog, "Enter, this = %p", this);
     const SubtitleSettings settings;
+    m_fgSubtitlesWanted = settings.on;
     if (m_vSubtitleComponents.empty()) {
         LOG_CALL(kLog, "no subtitle track");
     } else {
         if (settings.on)
             ChooseFirstSubtitle(settings.language);
-        ShowSubtitles(settings.on);
+        ApplySubtitlePlane();
     }
     LOG_TIMED(kLog, "Leave, this = %p", this);
 }
@@ -136,16 +137,19 @@ void CRGPlayback::ChooseFirstSubtitle(const std::string& language)
     }
 }
 
-bool CRGPlayback::AreSubtitlesOn()
+// The one rule of the subtitle plane, which every change of either of its conditions applies: it shows while
+// the viewer wants subtitles and the page's window fills the screen. Answers whether the middleware took it.
+bool CRGPlayback::ApplySubtitlePlane()
 {
-    return SwitchSetting(BROWSER_HBBTV_SYS_CFG_SUBTITLE_ON);
+    return ShowSubtitles(m_fgSubtitlesWanted && m_fgWindowFillsScreen);
 }
 
-void CRGPlayback::ShowSubtitles(bool show)
+bool CRGPlayback::ShowSubtitles(bool show)
 {
     const int result = IKelStream_SetSubTitleShowHide(m_hRgHandle, show);
     if (result != IKEL_STREAM_OK)
         LOG_ERROR(kLog, "IKelStream_SetSubTitleShowHide error = %d", result);
+    return result == IKEL_STREAM_OK;
 }
 
 // ---- The television's requests, on the thread of its HbbTV glue ------------------------------------------
@@ -187,6 +191,7 @@ void CRGPlayback::ReapplySubtitles()
 {
     const SubtitleSettings settings;
     const Lock lock = CRGLock();
+    m_fgSubtitlesWanted = settings.on;
     if (m_vSubtitleComponents.empty())
         return LOG_CALL(kLog, "no subtitle track");
     if (!settings.on)
@@ -196,12 +201,12 @@ void CRGPlayback::ReapplySubtitles()
         SetComponent(m_vSubtitleComponents[*match]);
     else
         LOG_CALL(kLog, "no match subtitle track");
-    ShowSubtitles(true);
+    ApplySubtitlePlane();
 }
 
 void CRGPlayback::SwitchSubtitlesOff()
 {
-    ShowSubtitles(false);
+    ApplySubtitlePlane();
     if (m_tKelstreamType != IKEL_STREAM_TYPE_COMMON)
         return;
     if (const int result = IKelStream_SetSubTitle(m_hRgHandle, IKEL_STREAM_TELTEXT_SUBTITLE_OFF))

@@ -97,6 +97,7 @@ TEST(VideoPlacement, TheExportedCalculationWritesNothingForBadInput)
 
 TEST_F(PlayerDisplay, SubtitlesShowOnAFullScreenAndHideInAWindow)
 {
+    ChangeMedium([](desktop::Medium& medium) { medium.subtitles = TracksIn({"eng"}); });
     desktop::ChangeTelevision([](desktop::Television& television) { television.subtitlesOn = true; });
     const struct {
         STRM_RECT window;
@@ -107,7 +108,7 @@ TEST_F(PlayerDisplay, SubtitlesShowOnAFullScreenAndHideInAWindow)
         {{-320, 0, 1280, 720, 0, 0}, {2500, 0, 7500, 10000, 0, 0, 7500, 10000}, {}},
         {{1300, 0, 200, 100, 0, 0}, {}, {}}};
     for (auto c : cases) {
-        Open();
+        Start();
         player->SetDisplayRectangle(&c.window);
         EXPECT_EQ(LastArguments("IKelStream_SetDisplayRectangle"), c.rectangles);
         EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitleShowHide"), c.subtitles);

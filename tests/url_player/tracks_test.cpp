@@ -360,6 +360,49 @@ TEST_F(PlayerTracks, SubtitlesReturnAfterAnotherLanguageAndAfterBeingOff)
     }
 }
 
+// The plane shows while subtitles are wanted and the window fills the screen, whichever way either changes.
+TEST_F(PlayerTracks, SubtitlesShowWhileWantedAndTheWindowFillsTheScreen)
+{
+    const auto setting = [](bool on) {
+        desktop::ChangeTelevision([&](desktop::Television& television) { television.subtitlesOn = on; });
+        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED);
+    };
+    const auto window = [this](int32_t width, int32_t height) {
+        STRM_RECT rect {0, 0, width, height, 0, 0};
+        player->SetDisplayRectangle(&rect);
+    };
+    const std::map<char, std::function<void()>> actions = {
+        {'S', [&] { player->SelectComponent(Track(kSubtitle, 0)); }},
+        {'D', [&] { player->UnselectComponent(Track(kSubtitle, 0)); }},
+        {'N', [&] { setting(true); }},
+        {'O', [&] { setting(false); }},
+        {'F', [&] { window(1280, 720); }},
+        {'W', [&] { window(640, 360); }},
+    };
+    const struct {
+        bool onAtFirstPlay;
+        const char* steps;
+        const char* shown; // by each step
+    } cases[] = {{false, "SFF", "111"}, {false, "WSFDF", "00100"}, {true, "DWF", "000"}, {true, "WNF", "001"},
+        {true, "OFNWF", "00101"}, {true, "WDFS", "0001"}};
+    PreferSubtitles("eng");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        desktop::ChangeTelevision(
+            [&](desktop::Television& television) { television.subtitlesOn = c.onAtFirstPlay; });
+        Start();
+        std::string shown;
+        for (const char* step = c.steps; *step; ++step) {
+            const std::function<void()>& action = actions.at(*step);
+            action();
+            const Numbers last = LastArguments("IKelStream_SetSubTitleShowHide");
+            shown += last.empty() ? '-' : last.back() ? '1' : '0';
+            desktop::ForgetCalls();
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(PlayerTracks, TheRemoteControlListsAndStepsThroughTheAudioTracks)
 {
     const auto exchange = [](int code, int32_t value = 99) {
