@@ -249,8 +249,8 @@ private:
 
     // ---- CRGPlayback_display.cpp
     void SetUsrDigestAspectRatio(unsigned char enable);
-    void ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T display);
-    void FollowWithSubtitlePlane(std::optional<bool> windowFillsScreen);
+    void ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T display, bool windowFillsScreen);
+    void FollowWithSubtitlePlane(bool windowFillsScreen);
 
     // ---- CRGPlayback_buffering.cpp
     enum class BufferControlStatus { Initial, PausedMiddleware, Playing };

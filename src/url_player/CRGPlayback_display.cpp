@@ -5,18 +5,6 @@
 
 #include <cassert>
 
-namespace {
-
-// A picture with bars on two sides fills the screen only one way, and says nothing.
-std::optional<bool> FillsScreen(const IKEL_STREAM_RECT_T& display)
-{
-    const bool wide = display.w == IKEL_STREAM_RECT_FULL;
-    const bool tall = display.h == IKEL_STREAM_RECT_FULL;
-    return wide == tall ? std::optional(wide) : std::nullopt;
-}
-
-} // namespace
-
 // A window that comes before the stream is open is dropped.
 void CRGPlayback::SetDisplayRectangle(void* pSetRectangle)
 {
@@ -39,29 +27,27 @@ void CRGPlayback::SetDisplayRectangle(void* pSetRectangle)
     if (asked.x != shown.x || asked.y != shown.y)
         LOG_ERROR(kLog, "rect = %u,%u,%u,%u", asked.x, asked.y, shown.w, shown.h);
     LOG_CALL(kLog, "Leave, this = %p, rect = %u,%u,%u,%u", this, shown.x, shown.y, shown.w, shown.h);
-    ShowPicture(placement.source, shown);
+    ShowPicture(placement.source, shown, placement.windowFillsScreen);
 }
 
-void CRGPlayback::ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T display)
+void CRGPlayback::ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T display, bool windowFillsScreen)
 {
     LOG_TIMED(kLog, "final result:src rect(x,y,w,h) = %u,%u,%u,%u, dest rect = %u,%u,%u,%u", source.x,
         source.y, source.w, source.h, display.x, display.y, display.w, display.h);
     SetUsrDigestAspectRatio(1);
     LOG_CALL(kLog, "Call KelStr:SetDisplayRect m_hRgHandle = 0x%x, m_i4ResW = %d, m_i4ResH = %d", m_hRgHandle,
         m_i4ResW, m_i4ResH);
-    FollowWithSubtitlePlane(FillsScreen(display));
+    FollowWithSubtitlePlane(windowFillsScreen);
     const int result = IKelStream_SetDisplayRectangle(m_hRgHandle, &source, &display);
     if (result != IKEL_STREAM_OK)
         LOG_ERROR(kLog, "Leave, this = %p, SetDisplayRect return error = %d", this, result);
 }
 
 // The subtitle plane does not scale with the picture, so it shows only over a window that fills the screen,
-// and only while the viewer wants subtitles. No answer leaves the plane as it is.
-void CRGPlayback::FollowWithSubtitlePlane(std::optional<bool> windowFillsScreen)
+// whether or not the picture has bars, and only while the viewer wants subtitles.
+void CRGPlayback::FollowWithSubtitlePlane(bool windowFillsScreen)
 {
-    if (!windowFillsScreen)
-        return;
-    m_fgWindowFillsScreen = *windowFillsScreen;
+    m_fgWindowFillsScreen = windowFillsScreen;
     LOG_CALL(kLog, "SetDisplayRectangle, %s subtitle",
         !m_fgWindowFillsScreen    ? "is not full screen, Hbbtv need hide"
             : m_fgSubtitlesWanted ? "full screen, Hbbtv need show"

@@ -52,6 +52,12 @@ VideoPlacement FillWindow(const STRM_RECT& window, int32_t resW, int32_t resH)
             ToScreenUnits(window.i4Width, resW), ToScreenUnits(window.i4Height, resH)}};
 }
 
+bool FillsScreen(const STRM_RECT& window, int32_t resW, int32_t resH)
+{
+    return window.i4X <= 0 && window.i4Y <= 0 && int64_t {window.i4X} + window.i4Width >= resW
+        && int64_t {window.i4Y} + window.i4Height >= resH;
+}
+
 } // namespace
 
 VideoPlacement PlaceVideo(const STRM_RECT& window, int32_t resW, int32_t resH, const VIDEO_SIZE_T& video)
@@ -64,6 +70,7 @@ VideoPlacement PlaceVideo(const STRM_RECT& window, int32_t resW, int32_t resH, c
     if (placement.result != Result::Placed)
         return placement;
     placement.displayAsAsked = placement.display;
+    placement.windowFillsScreen = FillsScreen(window, resW, resH);
     CheckRectValid(placement.source, resW, resH);
     CheckRectValid(placement.display, resW, resH);
     return placement;

@@ -13,6 +13,7 @@ struct VideoPlacement {
     IKEL_STREAM_RECT_T source {};
     IKEL_STREAM_RECT_T display {};
     IKEL_STREAM_RECT_T displayAsAsked {}; // before it was made large enough and pulled onto the screen
+    bool windowFillsScreen = false;       // the window, whatever part of it the picture fills
 };
 
 // The window is in the pixels of a browser of resW by resH, whatever resolution it names itself. A picture

@@ -105,7 +105,8 @@ TEST_F(PlayerDisplay, SubtitlesShowOnAFullScreenAndHideInAWindow)
         Numbers subtitles;
     } cases[] = {{{0, 0, 1280, 720, 0, 0}, {0, 0, 10000, 10000, 0, 0, 10000, 10000}, {1}},
         {{960, 540, 640, 360, 0, 0}, {0, 0, 5000, 5000, 7500, 7500, 2500, 2500}, {0}},
-        {{-320, 0, 1280, 720, 0, 0}, {2500, 0, 7500, 10000, 0, 0, 7500, 10000}, {}},
+        {{-320, 0, 1280, 720, 0, 0}, {2500, 0, 7500, 10000, 0, 0, 7500, 10000}, {0}},
+        {{-10, -10, 1300, 740, 0, 0}, {76, 76, 9846, 9846, 0, 0, 10000, 10000}, {1}},
         {{1300, 0, 200, 100, 0, 0}, {}, {}}};
     for (auto c : cases) {
         Start();
@@ -124,6 +125,23 @@ TEST_F(PlayerDisplay, AFullScreenShowsSubtitlesOnlyWhileTheyAreOn)
         for (STRM_RECT window : {STRM_RECT {0, 0, 640, 360, 0, 0}, STRM_RECT {0, 0, 1280, 720, 0, 0}})
             player->SetDisplayRectangle(&window);
         EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitleShowHide"), ElementsAre(0, on)) << on;
+    }
+}
+
+// Whether the window fills the screen, not whether the picture does.
+TEST_F(PlayerDisplay, APictureWithBarsGetsItsSubtitlesBackOnAFullScreen)
+{
+    desktop::ChangeTelevision([](desktop::Television& television) { television.subtitlesOn = true; });
+    for (const auto& [width, height] : {std::pair {1920, 800}, std::pair {1440, 1080}}) {
+        ChangeMedium([&](desktop::Medium& medium) {
+            medium.width = width;
+            medium.height = height;
+            medium.subtitles = TracksIn({"eng"});
+        });
+        Start();
+        for (STRM_RECT window : {STRM_RECT {0, 0, 640, 360, 0, 0}, STRM_RECT {0, 0, 1280, 720, 0, 0}})
+            player->SetDisplayRectangle(&window);
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitleShowHide"), ElementsAre(0, 1)) << width;
     }
 }
 
