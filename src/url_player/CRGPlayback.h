@@ -196,7 +196,10 @@ private:
     void OnSourceType(uint32_t type);
     void OnPlaybackError(uint32_t code);
     bool IsHarmlessError(uint32_t code);
+    void ReportOpenFailure(
+        BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report);
     void Fail(BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report);
+    void Tell(BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report);
 
     // ---- CRGPlayback_notify.cpp
     void Notify(BROWSER_PLUGIN_EVENT_T event, _PLAYBACK_NTF_DATA_T data = {});

@@ -126,13 +126,27 @@ void CRGPlayback::OnOpenFailed(uint32_t reason)
 {
     LOG_TIMED(kLog, "IKEL_STREAM_EVENT_OPEN_FAIL, reason = %u", reason);
     if (reason == kOpenDrmFailure1 || reason == kOpenDrmFailure3)
-        NotifyValue(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE1);
+        ReportOpenFailure(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE1, IKEL_JSP_OPEN_FAILED);
     else if (reason == kOpenDrmFailure2)
-        NotifyValue(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE4);
+        ReportOpenFailure(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE4, IKEL_JSP_OPEN_FAILED);
     else
-        NotifyValue(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST);
-    iKel_Jsp_Notify(IKEL_JSP_OPEN_FAILED);
+        ReportOpenFailure(
+            BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST, IKEL_JSP_OPEN_FAILED);
     Abort();
+}
+
+// Once the player is aborted, nobody waits for its open any more: the host has stopped it, or the stream is
+// being torn down. Its failure is then told to no one, however it comes. The state stays while the report
+// goes out, so that an abort comes wholly before it or after.
+void CRGPlayback::ReportOpenFailure(
+    BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report)
+{
+    const Lock statusLock = CRGStatusLock();
+    if (GetfgAbort()) {
+        LOG_CALL(kLog, "Leave, this = %p, aborted: the open's failure is told to no one", this);
+        return;
+    }
+    Tell(event, code, report);
 }
 
 void CRGPlayback::Handle_AppEvent_Cbk(IKEL_STREAM_EVENT_T event)
@@ -342,10 +356,16 @@ bool CRGPlayback::IsHarmlessError(uint32_t code)
 // The middleware's stream stays open until Uninit.
 void CRGPlayback::Fail(BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report)
 {
+    Tell(event, code, report);
+    Abort();
+}
+
+// The page, and the television where it keeps count.
+void CRGPlayback::Tell(BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report)
+{
     NotifyValue(event, code);
     if (report)
         iKel_Jsp_Notify(*report);
-    Abort();
 }
 
 // ---- Protocols -------------------------------------------------------------------------------------------

@@ -108,8 +108,7 @@ void CRGPlayback::FinishOpen(int result, Lock& commandLock)
 {
     if (result != IKEL_STREAM_OK && result != IKEL_STREAM_ASYNC) {
         LOG_ERROR(kLog, "IKelStream_Open return failed, ret =%d", result);
-        if (!GetfgAbort())
-            NotifyValue(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST);
+        ReportOpenFailure(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST, std::nullopt);
         return;
     }
     const bool later = result == IKEL_STREAM_ASYNC;

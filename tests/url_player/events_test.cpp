@@ -73,10 +73,10 @@ TEST_F(PlayerEvents, NoEventIsHarmedByMissingData)
         Inject(IKEL_STREAM_EVENT_T(event));
     EXPECT_THAT(TakeEvents(), IsEmpty());
 
+    Inject(IKEL_STREAM_EVENT_OPEN_FAIL); // before the player is aborted, which silences it
+    EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR).uData.i4Code, 3);
     Inject(IKEL_STREAM_EVENT_DRM_ERROR);
     EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_DRM_ERROR).uData.i4Code, 0);
-    Inject(IKEL_STREAM_EVENT_OPEN_FAIL);
-    EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR).uData.i4Code, 3);
 }
 
 TEST_F(PlayerEvents, OnlyDashTimesAreWide)

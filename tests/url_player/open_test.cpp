@@ -207,6 +207,36 @@ TEST_F(PlayerOpen, AnOpenThatFailsLaterReportsItsReasonAndAborts)
     }
 }
 
+// The host's stop has aborted the player: nobody waits for its open any more.
+TEST_F(PlayerOpen, AnOpenThatFailsAfterAnAbortIsToldToNoOne)
+{
+    const struct {
+        const char* failure;
+        bool abortWhileWaiting;
+    } cases[] = {{"at once", false}, {"later", false}, {"later", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.failure) + (c.abortWhileWaiting ? ", aborted while waiting" : ""));
+        desktop::SetResult(
+            "IKelStream_Open", c.failure == std::string("at once") ? std::optional(-1) : std::nullopt);
+        ChangeMedium([&](desktop::Medium& medium) { medium.openFailure = 0; });
+        Create();
+        if (c.abortWhileWaiting) {
+            desktop::SetCompletion("IKelStream_Open", desktop::Completion::Held);
+            std::future<void> opening = RunUntilCall("IKelStream_Open", [this] { Init(); });
+            player->Abort();
+            ASSERT_TRUE(Finishes(opening));
+            desktop::ReleaseCompletions();
+            desktop::SetCompletion("IKelStream_Open", desktop::Completion::Later);
+        } else {
+            player->Abort();
+            Init();
+        }
+        EXPECT_THAT(TakeEvents(), IsEmpty());
+        EXPECT_EQ(CallCount("iKel_Jsp_Notify"), 0u);
+        EXPECT_TRUE(player->GetfgAbort());
+    }
+}
+
 TEST_F(PlayerOpen, TheVideoIsHiddenWhileTheStreamIsOpenEvenIfAbortedEarly)
 {
     for (const bool aborted : {false, true}) {
