@@ -261,6 +261,8 @@ private:
 
     void EnableBufferControl();
     void DisableBufferControl() { m_fgBufferControlEnable = false; }
+    bool SuspendBufferControl();
+    void ResumeBufferControl(bool wasOn);
     void SetBufCtrlSwitch(bool on) { m_fgBufCtrlSwitch = on; }
     void SetDurationTime(uint64_t milliseconds) { m_u8DurationTime = milliseconds; }
     uint64_t GetDurationTime() const { return m_u8DurationTime; }

@@ -39,6 +39,20 @@ void CRGPlayback::EnableBufferControl()
     m_statusInBufferControl = BufferControlStatus::Playing;
 }
 
+// Keeps buffer control out of a middleware call that changes what plays. Answers whether it was on.
+bool CRGPlayback::SuspendBufferControl()
+{
+    return m_fgBufferControlEnable.exchange(false);
+}
+
+// Buffer control goes on where it left off, not its status: if it holds the middleware paused, it is still
+// for it to resume. An abort meanwhile has turned it off for good.
+void CRGPlayback::ResumeBufferControl(bool wasOn)
+{
+    if (wasOn && !GetfgAbort())
+        m_fgBufferControlEnable = true;
+}
+
 void CRGPlayback::SetBufferTime(uint64_t milliseconds)
 {
     m_u8BufferTime = milliseconds;

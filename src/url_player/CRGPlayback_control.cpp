@@ -194,14 +194,15 @@ void CRGPlayback::SeekPlay(double seconds)
     }
     const bool paused = GetRGPBState() == STRM_RGPB_STATE_PAUSED;
     IKEL_STREAM_PLAY_PARAM_T record = PlayRecord(paused, SaturatingCast<uint32_t>(seconds));
-    DisableBufferControl();
+    const bool bufferControlWasOn = SuspendBufferControl();
     BeginRun(ASYNC_TO_SYNC_EVENT_SEEK);
     LOG_TIMED(kLog, "@#@# call IKelStream_TimeSeek");
     const int result = IKelStream_TimeSeek(m_hRgHandle, &record);
     LOG_TIMED(kLog, "@#@# IKelStream_TimeSeek return %d", result);
 
     if (!Accepted(result)) {
-        // The page would wait for ever otherwise.
+        // The medium plays on, or stays held, where it was. The page would wait for ever without the event.
+        ResumeBufferControl(bufferControlWasOn);
         LOG_ERROR(kLog,
             "Leave, this = %p, IKelStream_TimeSeek() return error, just notify the seek done event", this);
         Notify(BROWSER_PLUGIN_EVENT_SEEK_DONE);
@@ -262,12 +263,13 @@ void CRGPlayback::ChangeSpeed(double rate, IKEL_STREAM_SPEED_T speed)
             GetRGPBState(), rate);
         return;
     }
-    DisableBufferControl();
+    const bool bufferControlWasOn = SuspendBufferControl();
     if (IKelStream_SetSpeed(m_hRgHandle, speed) == IKEL_STREAM_OK) {
         m_CurrentSpeed = rate;
-        m_fgBufferControlEnable = true; // not its status: it may hold the middleware paused, for it to resume
+        ResumeBufferControl(true);
     } else {
         LOG_ERROR(kLog, "Leave, this = %p,call KELStream::IKelStream_SetSpeed() error", this);
+        ResumeBufferControl(bufferControlWasOn);
     }
     _PLAYBACK_NTF_DATA_T data {};
     data.uData.dfRate = m_CurrentSpeed;

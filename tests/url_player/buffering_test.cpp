@@ -107,6 +107,24 @@ TEST_F(BufferControl, ASpeedChangeLeavesTheResumeToItWhileItHoldsTheMiddlewarePa
     EXPECT_EQ(Pass(20000), 'R');
 }
 
+// Whether it holds the middleware paused or watches it play.
+TEST_F(BufferControl, ASpeedChangeOrSeekThatTheMiddlewareRefusesLeavesItAsItWas)
+{
+    const std::pair<const char*, std::function<void()>> refusals[] = {
+        {"IKelStream_SetSpeed", [&] { SetRate(2); }}, {"IKelStream_TimeSeek", [&] { player->SeekPlay(20); }}};
+    for (const auto& [call, refused] : refusals) {
+        SCOPED_TRACE(call);
+        StartAt10Seconds();
+        desktop::SetNextResult(call, -1);
+        refused();
+        EXPECT_EQ(Pass(1000), 'P');
+        desktop::SetNextResult(call, -1);
+        refused();
+        EXPECT_EQ(Pass(20000), 'R');
+        EXPECT_EQ(State(), STRM_RGPB_STATE_PLAYING);
+    }
+}
+
 TEST_F(BufferControl, AnAbortTurnsItOff)
 {
     StartAt10Seconds();
