@@ -75,6 +75,19 @@ TEST_F(PlayerControl, TheTelevisionHearsOfTheStateAskedForAlsoWhenTheOldOneStays
     }
 }
 
+TEST_F(PlayerControl, ASeekFromTheEndPlaysHoweverTheMiddlewareCompletesIt)
+{
+    for (const auto completion : {desktop::Completion::Later, desktop::Completion::AtOnce}) {
+        Start();
+        Inject(IKEL_STREAM_EVENT_EOS);
+        ASSERT_EQ(State(), STRM_RGPB_STATE_END);
+        desktop::SetCompletion("IKelStream_TimeSeek", completion);
+        player->SeekPlay(1);
+        EXPECT_EQ(State(), STRM_RGPB_STATE_PLAYING);
+        desktop::SetCompletion("IKelStream_TimeSeek", desktop::Completion::Later);
+    }
+}
+
 TEST_F(PlayerControl, OnlyAnHlsStopHidesTheSubtitles)
 {
     for (const _PLAYBACK_TYPE_E type : kAllTypes) {

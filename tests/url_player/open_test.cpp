@@ -237,6 +237,15 @@ TEST_F(PlayerOpen, AnOpenThatFailsAfterAnAbortIsToldToNoOne)
     }
 }
 
+TEST_F(PlayerOpen, AStopOfTheHostAndThenATearDownStopTheMiddlewareOnce)
+{
+    Start();
+    player->Abort();
+    player->Stop();
+    Destroy();
+    EXPECT_EQ(CallCount("IKelStream_Stop"), 1u);
+}
+
 TEST_F(PlayerOpen, TheVideoIsHiddenWhileTheStreamIsOpenEvenIfAbortedEarly)
 {
     for (const bool aborted : {false, true}) {
