@@ -82,7 +82,12 @@ protected:
         });
     }
 
-    void TearDown() override { vStrmMgr_Uninit(); }
+    // The proxy outlives the manager: a test that sets one leaves none to the next.
+    void TearDown() override
+    {
+        vStrmMgr_SetProxy("");
+        vStrmMgr_Uninit();
+    }
 
     // Starts the server on first use, so that a test can add routes before.
     std::string Url(const std::string& path, const std::string& scheme = "http")
