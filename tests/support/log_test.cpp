@@ -53,17 +53,29 @@ TEST(Log, LinesHaveTheirPrefixes)
             "\n"));
 }
 
-// The only test here that lets the second form see the mask, which it keeps for the process.
+// The second form keeps the mask for the process, so only a process of its own, where nothing has logged
+// before, shows which mask it keeps. Its lines come back on standard error.
+void LogFirstWithEveryMask()
+{
+    std::string text;
+    {
+        const CapturedLog log(-1);
+        STDERR_LOG_ERROR("[x]", "below every threshold");
+        gbLogLevel = 3;
+        STDERR_LOG_WARNING("[x]", "kept %d", 1);
+        gbLogLevel = 8;
+        STDERR_LOG_INFO("[x]", "held back");
+        text = log.Text();
+    }
+    fputs(text.c_str(), stderr);
+    exit(0);
+}
+
 TEST(Log, TheSecondFormKeepsTheFirstMaskOtherThanMinusOne)
 {
-    const CapturedLog log(-1);
-    STDERR_LOG_ERROR("[x]", "below every threshold");
-    gbLogLevel = 3;
-    STDERR_LOG_WARNING("[x]", "kept %d", 1);
-    gbLogLevel = 8;
-    STDERR_LOG_INFO("[x]", "held back");
-    EXPECT_THAT(log.Text(),
-        MatchesRegex(R"(\[x]WARR:TID:[0-9]+  .*TestBody\(\)\.[0-9]+: "kept 1")"
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LogFirstWithEveryMask(), testing::ExitedWithCode(0),
+        MatchesRegex(R"(\[x]WARR:TID:[0-9]+  .*LogFirstWithEveryMask\(\)\.[0-9]+: "kept 1")"
                      "\n"));
 }
 

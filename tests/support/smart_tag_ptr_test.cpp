@@ -21,14 +21,18 @@ auto& g_registry = KEL::SmartTagPtr<Object>::RequireInst();
 TEST(SmartTagPtr, EachTypeCountsFromOneAndReusesNoTag)
 {
     struct Fresh { };
+    // Only this test hands out tags of its type, so the process's first tag of it is 1.
+    static unsigned last = 0;
     auto& registry = KEL::SmartTagPtr<Fresh>::RequireInst();
     g_registry.release(g_registry.insert(new Object));
 
-    EXPECT_EQ(registry.insert(new Fresh), 1u);
-    EXPECT_EQ(registry.release(1), 0u);
-    EXPECT_EQ(registry.insert(nullptr), 2u);
-    EXPECT_EQ(registry.get(1), nullptr);
-    EXPECT_EQ(registry.release(1), 0u);
+    const unsigned first = last + 1;
+    EXPECT_EQ(registry.insert(new Fresh), first);
+    EXPECT_EQ(registry.release(first), 0u);
+    last = registry.insert(nullptr);
+    EXPECT_EQ(last, first + 1);
+    EXPECT_EQ(registry.get(first), nullptr);
+    EXPECT_EQ(registry.release(first), 0u);
 }
 
 TEST(SmartTagPtr, APinKeepsTheObjectAfterItsOwnerHasLetGo)
@@ -101,6 +105,7 @@ TEST(SmartTagPtr, AnObjectIsNotDeletedWhileACallbackUsesIt)
 TEST(SmartTagPtr, TheDeleterRunsOnceAndOutsideTheLock)
 {
     static int deleted;
+    deleted = 0;
     const unsigned tag = g_registry.insert(new Object);
     const auto deleter = [](Object* object) {
         std::thread([] { g_registry.get(0); }).join();
