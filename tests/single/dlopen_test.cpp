@@ -14,6 +14,9 @@ using testing::ElementsAre;
 
 namespace {
 
+// Once opened, the library stays for the process: only the program's start shows whether it is linked.
+const bool g_loadedAtStart = dlopen(LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD) != nullptr;
+
 void PlaySeekAndDestroy(void* library, const char* url)
 {
     RecordingClient client;
@@ -46,7 +49,7 @@ void PlaySeekAndDestroy(void* library, const char* url)
 
 TEST(SingleStreamByName, PlaysTwoStreamsInARowAndStaysLoaded)
 {
-    ASSERT_EQ(dlopen(LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the test must not link the library";
+    ASSERT_FALSE(g_loadedAtStart) << "the test must not link the library";
     void* library = dlopen(LIBRARY_FILE, RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
     for (const char* name : {"VideoCanPlayType_EX", "VideoCanPlayUrl_EX", "getSupportedMimetypes_EX",
@@ -64,7 +67,10 @@ TEST(SingleStreamByName, PlaysTwoStreamsInARowAndStaysLoaded)
     desktop::SetClock(desktop::Clock::Fast);
     PlaySeekAndDestroy(library, "http://host/first.mp4");
     PlaySeekAndDestroy(library, "http://host/second.mp4");
-    EXPECT_EQ(CallCount("IKelPb_Ctrl_Init"), 1u);
+    // The middleware is set up once for the process, however many streams and repetitions follow.
+    static size_t inits = 0;
+    inits += CallCount("IKelPb_Ctrl_Init");
+    EXPECT_EQ(inits, 1u);
 
     // The middleware may still hold the callback.
     const auto callback = ENTRY(PBLib_Nfy_Fct);
