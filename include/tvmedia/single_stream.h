@@ -8,7 +8,8 @@
 // HUV_New_EX and HUV_SetPosition_EX, but never on two threads at once. From inside an event it may call any
 // HUV_*_EX function, HUV_Destroy_EX and HUV_New_EX included, whatever the host's thread is doing. Those two
 // wait for an event that is running on another thread, so an event must not wait for their caller, nor for a
-// later event.
+// later event. A call of the host's thread whose stream ends so while the call is in the middleware leaves
+// the rest of its work out: it belonged to that stream, and the next one stays as the event left it.
 #pragma once
 
 #include <tvmedia/export.h>
@@ -58,7 +59,8 @@ TVMEDIA_API int HUV_Destroy_EX();
 TVMEDIA_API int HUV_Play_EX();
 TVMEDIA_API int HUV_Pause_EX();
 
-// Seeks to the whole second. SeekCompleted follows, also when the seek fails or the duration is not known.
+// Seeks to the whole second. SeekCompleted follows, also when the seek fails or the duration is not known,
+// but not once the stream has ended.
 TVMEDIA_API int HUV_SetPosition_EX(double seconds);
 
 // In whole seconds. The duration is 0 until it is known.

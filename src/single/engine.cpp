@@ -33,6 +33,8 @@ constexpr uint32_t kRebufferThreshold = 12 * kMebibyte;
 
 constexpr const char* kHeaderLines[] = {"Test: test", "Vextil: test"};
 
+} // namespace
+
 // One opening of the engine. A call keeps it in use while the call is in the middleware. Taking it makes sure
 // that no call begins later; it is closed when the last call that was under way has come back, on that
 // call's thread, as that call may be waiting for an event that takes it.
@@ -96,6 +98,8 @@ private:
     bool m_taken = false;
     std::function<void()> m_closing;
 };
+
+namespace {
 
 // The middleware as a whole, which all engines share: Terminate, and what it resets, end the process's last
 // stream. An engine's close that waits for a call of another thread may come back after the next engine has
@@ -189,10 +193,13 @@ void Publish(const std::shared_ptr<OpenEngine>& engine)
     FollowEngine(engine->tag);
 }
 
-// From here on neither a call nor an event finds the engine. None when none is open.
-std::shared_ptr<OpenEngine> TakeOpenEngine()
+// From here on neither a call nor an event finds the engine. None when none is open, or when the open one is
+// not `only`.
+std::shared_ptr<OpenEngine> TakeOpenEngine(const OpenEngine* only = nullptr)
 {
     const std::lock_guard lock(TheOpened().mutex);
+    if (only && TheOpened().engine.get() != only)
+        return nullptr;
     g_Pbhandle = IKEL_PB_CTRL_NO_HANDLE;
     FollowEngine(0);
     return std::exchange(TheOpened().engine, nullptr);
@@ -209,41 +216,44 @@ bool CallMiddleware(const char* caller, const char* failure, Function function, 
     return false;
 }
 
-// The engine that was open when a function began. An event may take it between two of the function's calls;
-// the rest are then left out.
-class Engine {
-public:
-    explicit Engine(const char* caller)
-        : m_caller(caller)
-        , m_engine(FindOpenEngine())
-    {
+} // namespace
+
+Engine::Engine()
+    : Engine(FindOpenEngine())
+{
+}
+
+Engine::Engine(std::shared_ptr<OpenEngine> engine)
+    : m_engine(std::move(engine))
+{
+}
+
+bool Engine::IsOpen() const
+{
+    return m_engine && !m_engine->IsTaken();
+}
+
+bool Engine::HasEnded(const char* caller) const
+{
+    if (!m_engine || FindOpenEngine() == m_engine)
+        return false;
+    SINGLE_LOG("%s left the rest out: its stream has ended", caller);
+    return true;
+}
+
+template<typename Function, typename... Arguments>
+bool Engine::Call(const char* caller, const char* failure, Function function, Arguments... arguments) const
+{
+    if (!m_engine || !m_engine->Enter()) {
+        SINGLE_LOG("%s %s", caller, failure);
+        return false;
     }
+    const bool done = CallMiddleware(caller, failure, function, m_engine->handle, arguments...);
+    m_engine->Leave();
+    return done;
+}
 
-    bool IsOpen() const { return m_engine && !m_engine->IsTaken(); }
-
-    // Logs `failure` and answers false when the call fails or there is no engine.
-    template<typename Function, typename... Arguments>
-    bool Call(const char* failure, Function function, Arguments... arguments) const
-    {
-        if (!m_engine || !m_engine->Enter()) {
-            SINGLE_LOG("%s %s", m_caller, failure);
-            return false;
-        }
-        const bool done = CallMiddleware(m_caller, failure, function, m_engine->handle, arguments...);
-        m_engine->Leave();
-        return done;
-    }
-
-    void StopAndClear() const
-    {
-        Call("stop fail", IKelPb_Ctrl_Stop);
-        Call("clear fail", IKelPb_Ctrl_ClearVideo);
-    }
-
-private:
-    const char* m_caller;
-    std::shared_ptr<OpenEngine> m_engine;
-};
+namespace {
 
 uintptr_t NewTag()
 {
@@ -262,9 +272,9 @@ void CloseAfterStopping(IKEL_PB_CTRL_HANDLE_T handle, uint64_t opening)
 }
 
 // An engine that could not be set up has played nothing.
-void CloseUnused()
+void CloseUnused(const OpenEngine& unused)
 {
-    if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine()) {
+    if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine(&unused)) {
         engine->Take([handle = engine->handle] {
             CallMiddleware("PBLib_Init", "close fail", IKelPb_Ctrl_Close, handle);
             TheMiddleware().EngineGone();
@@ -283,6 +293,8 @@ std::shared_ptr<char> KeepUrlForEngine()
     return url;
 }
 
+constexpr char kInit[] = "PBLib_Init";
+
 void Configure(const Engine& engine, const char* url)
 {
     IKEL_PB_CTRL_ENGINE_PARAM_T param {};
@@ -292,14 +304,16 @@ void Configure(const Engine& engine, const char* url)
     param.u4Bytes = kBufferSize;
     param.u4KeepBufThreshold = kKeepBufferThreshold;
     param.u4ReBufThreshold = kRebufferThreshold;
-    engine.Call("set engine paramter fail !!", IKelPb_Ctrl_SetEngineParam, &param);
-    for (const char* line : kHeaderLines)
-        engine.Call("set customize http header fail !! ", IKelPb_Ctrl_CustomizeHttpReqHdr, line);
+    engine.Call(kInit, "set engine paramter fail !!", IKelPb_Ctrl_SetEngineParam, &param);
+    for (const char* line : kHeaderLines) {
+        if (engine.HasEnded(kInit))
+            return;
+        engine.Call(kInit, "set customize http header fail !! ", IKelPb_Ctrl_CustomizeHttpReqHdr, line);
+    }
 }
 
-} // namespace
-
-bool PBLib_Init()
+// The engine opened and given the URL; none for a stream that cannot play.
+Engine SetUpEngine()
 {
     if (!g_inited.exchange(1))
         IKelPb_Ctrl_Init();
@@ -307,41 +321,59 @@ bool PBLib_Init()
     const uint64_t opening = TheMiddleware().BeginOpen();
     IKEL_PB_CTRL_HANDLE_T handle = IKEL_PB_CTRL_NO_HANDLE;
     if (IKelPb_Ctrl_Open(&handle, kOpenMode, kOpenModel, 0) != 0) {
-        SINGLE_LOG("%s open engine fail", __func__);
+        SINGLE_LOG("%s open engine fail", kInit);
         TheMiddleware().EngineGone();
-        return false;
+        return Engine(nullptr);
     }
-    std::shared_ptr<OpenEngine> engine;
-    CatchAll([&] { engine = std::make_shared<OpenEngine>(handle, NewTag(), opening); });
-    if (!engine) {
-        CallMiddleware(__func__, "close fail", IKelPb_Ctrl_Close, handle);
+    std::shared_ptr<OpenEngine> opened;
+    CatchAll([&] { opened = std::make_shared<OpenEngine>(handle, NewTag(), opening); });
+    if (!opened) {
+        CallMiddleware(kInit, "close fail", IKelPb_Ctrl_Close, handle);
         TheMiddleware().EngineGone();
-        return false;
+        return Engine(nullptr);
     }
-    Publish(engine);
+    Publish(opened);
     fgLoopPlay = true;
-    SINGLE_LOG("%s handle is: %d", __func__, static_cast<int>(handle));
+    SINGLE_LOG("%s handle is: %d", kInit, static_cast<int>(handle));
 
-    void* tag = reinterpret_cast<void*>(engine->tag);
-    if (const int result = IKelPb_Ctrl_RegCallback(handle, tag, PBLib_Nfy_Fct)) {
-        SINGLE_LOG("%s Auto test failed to register callback return i4_ret %d", __func__, result);
-        CloseUnused();
-        return false;
+    const Engine engine(opened);
+    const int result = IKelPb_Ctrl_RegCallback(handle, reinterpret_cast<void*>(opened->tag), PBLib_Nfy_Fct);
+    if (engine.HasEnded(kInit))
+        return engine;
+    if (result) {
+        SINGLE_LOG("%s Auto test failed to register callback return i4_ret %d", kInit, result);
+        CloseUnused(*opened);
+        return Engine(nullptr);
     }
     const std::shared_ptr<char> url = KeepUrlForEngine();
     if (!url) {
-        SINGLE_LOG("%s g_VideoCanPlayUrl is empty!", __func__);
-        CloseUnused();
-        return false;
+        SINGLE_LOG("%s g_VideoCanPlayUrl is empty!", kInit);
+        CloseUnused(*opened);
+        return Engine(nullptr);
     }
-    Configure(Engine(__func__), url.get());
-    return true;
+    Configure(engine, url.get());
+    return engine;
 }
 
-void PrerollEngine()
+} // namespace
+
+void StartStream()
 {
+    constexpr char kCaller[] = "HUV_New_EX";
+    const Engine engine = SetUpEngine();
+    if (engine.HasEnded(kCaller))
+        return;
+    if (!engine.IsOpen()) {
+        PostToClient(UVAEvent::PlaybackError);
+        return;
+    }
     uint8_t paused = 1;
-    Engine("HUV_New_EX").Call("play fail", IKelPb_Ctrl_PlayEx, 0, &paused);
+    engine.Call(kCaller, "play fail", IKelPb_Ctrl_PlayEx, 0, &paused);
+}
+
+bool PBLib_Init()
+{
+    return SetUpEngine().IsOpen();
 }
 
 void PBLib_DeInit()
@@ -351,40 +383,55 @@ void PBLib_DeInit()
             [handle = engine->handle, opening = engine->opening] { CloseAfterStopping(handle, opening); });
 }
 
-void PBLib_Play()
+void PBLib_Play(const Engine& engine)
 {
     fgPlaying = true;
-    Engine(__func__).Call("play fail", IKelPb_Ctrl_Play, 0);
+    engine.Call(__func__, "play fail", IKelPb_Ctrl_Play, 0);
+}
+
+void PBLib_Play()
+{
+    PBLib_Play(Engine());
 }
 
 void PBLib_Pause()
 {
     fgPlaying = false;
     fgLoopPlay = false;
-    Engine(__func__).Call("pause fail", IKelPb_Ctrl_Pause);
+    Engine().Call(__func__, "pause fail", IKelPb_Ctrl_Pause);
 }
 
 void PBLib_Stop()
 {
-    const Engine engine(__func__);
-    if (engine.IsOpen())
-        engine.StopAndClear();
+    const Engine engine;
+    if (engine.IsOpen()) {
+        engine.Call(__func__, "stop fail", IKelPb_Ctrl_Stop);
+        if (engine.HasEnded(__func__))
+            return;
+        engine.Call(__func__, "clear fail", IKelPb_Ctrl_ClearVideo);
+        if (engine.HasEnded(__func__))
+            return;
+    }
     g_need_play = 0;
 }
 
 void PBLib_Seek(int seconds)
 {
-    const Engine engine(__func__);
+    const Engine engine;
     const uint32_t target = std::max(seconds, 0);
     const bool restart = fgLoopPlay;
     if (restart) {
         SINGLE_LOG("call IKelPb_Ctrl_Play() for LOOP");
-        engine.Call("fail", IKelPb_Ctrl_Play, 0);
+        engine.Call(__func__, "fail", IKelPb_Ctrl_Play, 0);
+        if (engine.HasEnded(__func__))
+            return;
     }
     uint8_t paused = !fgPlaying;
     const bool arrived = restart && target == 0;
-    if (!arrived && engine.Call("fail", IKelPb_Ctrl_TimeSeekEx, target, &paused))
+    if (!arrived && engine.Call(__func__, "fail", IKelPb_Ctrl_TimeSeekEx, target, &paused))
         return; // the engine reports the completion
+    if (engine.HasEnded(__func__))
+        return;
     SINGLE_LOG("%s : Send SeekComplete event.", __func__);
     PostToClient(UVAEvent::SeekCompleted);
 }
@@ -392,7 +439,7 @@ void PBLib_Seek(int seconds)
 void PBLib_SetPlaybackSpeed(int speed)
 {
     if (speed == 1)
-        Engine(__func__).Call("fail", IKelPb_Ctrl_SetSpeed, kNormalSpeed);
+        Engine().Call(__func__, "fail", IKelPb_Ctrl_SetSpeed, kNormalSpeed);
 }
 
 bool PBLib_CheckRectValid(HUV_Rect* window, HUV_Rect* source)
@@ -407,7 +454,7 @@ bool PBLib_CheckRectValid(HUV_Rect* window, HUV_Rect* source)
     return true;
 }
 
-void PBLib_SetDisplayRect(HUV_Rect* window)
+void PBLib_SetDisplayRect(const Engine& engine, HUV_Rect* window)
 {
     if (!SINGLE_REQUIRES(window))
         return;
@@ -422,5 +469,10 @@ void PBLib_SetDisplayRect(HUV_Rect* window)
     IKEL_PB_CTRL_RECT_T& display = placement->display;
     SINGLE_LOG("%s src rect(x,y,w,h) = %d,%d,%d,%d, dest rect = %d,%d,%d,%d", __func__, source.x, source.y,
         source.w, source.h, display.x, display.y, display.w, display.h);
-    Engine(__func__).Call("set display rect fail", IKelPb_Ctrl_SetDisplayRectangle, &source, &display);
+    engine.Call(__func__, "set display rect fail", IKelPb_Ctrl_SetDisplayRectangle, &source, &display);
+}
+
+void PBLib_SetDisplayRect(HUV_Rect* window)
+{
+    PBLib_SetDisplayRect(Engine(), window);
 }

@@ -41,10 +41,10 @@ bool RememberWindow(const HUV_Rect& window)
 }
 
 // A play and the first window each set their flag and then come here, so whichever is second starts the play.
-void PlayIfRequestedAndPlaced()
+void PlayIfRequestedAndPlaced(const Engine& engine)
 {
     if (g_display_rect_inited && g_need_play.exchange(0))
-        PBLib_Play();
+        PBLib_Play(engine);
 }
 
 // The client goes first. After that no event can call the backend, and the engine is this thread's alone.
@@ -88,10 +88,7 @@ int HUV_New_EX(const char*, SourceDescription** sources, UVAClient* client)
     LogAndForgetMimeType(__func__);
     AttachClient(client);
     DeleteSources(sources);
-    if (PBLib_Init())
-        PrerollEngine();
-    else
-        PostToClient(UVAEvent::PlaybackError);
+    StartStream();
     return kDone;
 }
 
@@ -106,7 +103,7 @@ int HUV_Play_EX()
 {
     SINGLE_LOG_ENTRY();
     g_need_play = 1;
-    PlayIfRequestedAndPlaced();
+    PlayIfRequestedAndPlaced(Engine());
     return kDone;
 }
 
@@ -148,12 +145,15 @@ int HUV_GetDuration_EX(double& duration)
 int HUV_SetDisplayRect_EX(int x, int y, int w, int h)
 {
     SINGLE_LOG("%s Enter (x,y,w,h)=(%d,%d,%d,%d)", __func__, x, y, w, h);
+    const Engine engine;
     HUV_Rect window {x, y, w, h};
     if (!RememberWindow(window))
         return kDone;
-    PBLib_SetDisplayRect(&window);
+    PBLib_SetDisplayRect(engine, &window);
+    if (engine.HasEnded(__func__))
+        return kDone;
     g_display_rect_inited = 1;
-    PlayIfRequestedAndPlaced();
+    PlayIfRequestedAndPlaced(engine);
     return kDone;
 }
 

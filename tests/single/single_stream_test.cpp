@@ -541,6 +541,59 @@ TEST_F(SingleStream, TheLateCloseOfTheOldEngineLeavesTheNextStreamAlone)
     }
 }
 
+// Each host call is held in one of its middleware calls while its engine's end event ends the stream and
+// starts the next, whose play waits for a window. What the host's call had still to do belonged to the
+// stream that has ended: the next client hears of no seek, the next engine is made ready once, and its play
+// waits for its own first window.
+TEST_F(SingleStream, AHostCallWhoseStreamEndsMeanwhileLeavesTheNextStreamAlone)
+{
+    const struct {
+        const char* held;
+        std::function<void()> hostCall;
+    } cases[] = {
+        {kPlay, [] { HUV_SetPosition_EX(30); }}, // the restart of a seek that is not paused
+        {kSeek,
+            [] {
+                HUV_Pause_EX();
+                desktop::SetNextResult(kSeek, -1);
+                HUV_SetPosition_EX(30);
+            }},
+        {kPlace, [] { HUV_SetDisplayRect_EX(1, 2, 3, 4); }},
+        {"IKelPb_Ctrl_SetEngineParam", [this] { HUV_New_EX(nullptr, nullptr, &m_client); }},
+    };
+    for (const auto& [held, hostCall] : cases) {
+        SCOPED_TRACE(held);
+        OpenAndPlay();
+        std::atomic<bool> ended {false};
+        desktop::OnCall(held, [&](const desktop::Call&) { // a middleware call that waits for its event
+            if (!ended.exchange(true))
+                std::thread([] { desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_EOS); }).join();
+        });
+        m_client.onEvent = [this](UVAEvent::Type type) {
+            if (type != UVAEvent::EndOfStream)
+                return;
+            HUV_Destroy_EX();
+            HUV_New_EX(nullptr, nullptr, &m_client);
+            HUV_Play_EX();
+        };
+        hostCall();
+        desktop::OnCall(held, nullptr);
+        m_client.onEvent = nullptr;
+
+        EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::EndOfStream));
+        EXPECT_EQ(CallCount("IKelPb_Ctrl_PlayEx"), 1u);
+        EXPECT_EQ(desktop::OpenEngines(), 1u);
+        int width = 0;
+        int height = 0;
+        double aspect = 0;
+        HUV_GetNativeSize_EX(width, height, aspect);
+        EXPECT_EQ(std::pair(width, height), std::pair(320, 200));
+        desktop::ForgetCalls();
+        HUV_SetDisplayRect_EX(0, 0, 640, 360);
+        EXPECT_EQ(CallCount(kPlay), 1u);
+    }
+}
+
 // A middleware whose Close does not wait for the callback that is running lets the late close of the old
 // engine reach Terminate while the client, inside that callback, opens the next stream.
 TEST_F(SingleStream, ATerminateUnderWayHoldsBackTheNextOpen)
