@@ -242,15 +242,22 @@ bool Engine::HasEnded(const char* caller) const
 }
 
 template<typename Function, typename... Arguments>
+std::optional<int> Engine::Make(Function function, Arguments... arguments) const
+{
+    if (!m_engine || !m_engine->Enter())
+        return std::nullopt;
+    const int result = function(m_engine->handle, arguments...);
+    m_engine->Leave();
+    return result;
+}
+
+template<typename Function, typename... Arguments>
 bool Engine::Call(const char* caller, const char* failure, Function function, Arguments... arguments) const
 {
-    if (!m_engine || !m_engine->Enter()) {
-        SINGLE_LOG("%s %s", caller, failure);
-        return false;
-    }
-    const bool done = CallMiddleware(caller, failure, function, m_engine->handle, arguments...);
-    m_engine->Leave();
-    return done;
+    if (Make(function, arguments...) == 0)
+        return true;
+    SINGLE_LOG("%s %s", caller, failure);
+    return false;
 }
 
 namespace {
@@ -336,12 +343,14 @@ Engine SetUpEngine()
     fgLoopPlay = true;
     SINGLE_LOG("%s handle is: %d", kInit, static_cast<int>(handle));
 
+    // Events may come while the registration is under way.
     const Engine engine(opened);
-    const int result = IKelPb_Ctrl_RegCallback(handle, reinterpret_cast<void*>(opened->tag), PBLib_Nfy_Fct);
+    const std::optional<int> result =
+        engine.Make(IKelPb_Ctrl_RegCallback, reinterpret_cast<void*>(opened->tag), PBLib_Nfy_Fct);
     if (engine.HasEnded(kInit))
         return engine;
-    if (result) {
-        SINGLE_LOG("%s Auto test failed to register callback return i4_ret %d", kInit, result);
+    if (result != 0) {
+        SINGLE_LOG("%s Auto test failed to register callback return i4_ret %d", kInit, result.value_or(-1));
         CloseUnused(*opened);
         return Engine(nullptr);
     }

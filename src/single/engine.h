@@ -3,6 +3,7 @@
 #include <tvmedia/single_stream.h>
 
 #include <memory>
+#include <optional>
 
 class OpenEngine;
 
@@ -22,8 +23,12 @@ public:
     // leaves the rest out, as this logs.
     bool HasEnded(const char* caller) const;
 
-    // Logs `failure` and answers false when the call fails or there is no engine. Only the engine's own
-    // functions make middleware calls.
+    // Only the engine's own functions make middleware calls. The engine is in use meanwhile, so that its
+    // close waits for the call to come back. None when there is no engine, or it is closing.
+    template<typename Function, typename... Arguments>
+    std::optional<int> Make(Function function, Arguments... arguments) const;
+
+    // Logs `failure` and answers false when the call fails or is not made.
     template<typename Function, typename... Arguments>
     bool Call(const char* caller, const char* failure, Function function, Arguments... arguments) const;
 

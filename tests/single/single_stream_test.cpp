@@ -29,6 +29,7 @@ struct Registration {
 
 std::mutex g_registrationsMutex;
 std::vector<Registration> g_registrations;
+std::function<void()> g_onRegistered; // runs once the middleware has the callback, before it answers
 
 Registration LastRegistration()
 {
@@ -47,7 +48,10 @@ extern "C" int IKelPb_Ctrl_RegCallback(
         const std::lock_guard lock(g_registrationsMutex);
         g_registrations.push_back({callback, tag});
     }
-    return platforms(engine, tag, callback);
+    const int result = platforms(engine, tag, callback);
+    if (g_onRegistered)
+        g_onRegistered();
+    return result;
 }
 
 namespace {
@@ -592,6 +596,29 @@ TEST_F(SingleStream, AHostCallWhoseStreamEndsMeanwhileLeavesTheNextStreamAlone)
         HUV_SetDisplayRect_EX(0, 0, 640, 360);
         EXPECT_EQ(CallCount(kPlay), 1u);
     }
+}
+
+// A middleware may deliver an event as soon as it has the callback, while the registration is still under
+// way: a stream that the client ends then is closed only once the registration has come back.
+TEST_F(SingleStream, AStreamThatEndsDuringItsRegistrationIsClosedAfterIt)
+{
+    size_t closedMeanwhile = 0;
+    g_onRegistered = [&] {
+        g_onRegistered = nullptr; // the first registration only
+        std::thread([] { desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_EOS); }).join();
+        closedMeanwhile = CallCount("IKelPb_Ctrl_Close");
+    };
+    m_client.onEvent = [this](UVAEvent::Type) {
+        HUV_Destroy_EX();
+        HUV_New_EX(nullptr, nullptr, &m_client);
+    };
+    HUV_New_EX(nullptr, nullptr, &m_client);
+    m_client.onEvent = nullptr;
+    EXPECT_EQ(closedMeanwhile, 0u);
+    EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::EndOfStream));
+    EXPECT_EQ(CallCount("IKelPb_Ctrl_SetEngineParam"), 1u);
+    EXPECT_EQ(CallCount("IKelPb_Ctrl_PlayEx"), 1u);
+    EXPECT_EQ(desktop::OpenEngines(), 1u);
 }
 
 // A middleware whose Close does not wait for the callback that is running lets the late close of the old
