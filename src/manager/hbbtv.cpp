@@ -60,14 +60,34 @@ void HbbTVStopStreamTimerUninit()
     LOG_CALL(kLog, "Leave");
 }
 
+// With g_mutex held. Answers whether any errand was dropped.
+template<typename Which>
+bool DropErrands(Which which)
+{
+    std::deque<Errand>& errands = *g_errands;
+    const auto dropped = std::remove_if(errands.begin(), errands.end(), which);
+    const bool any = dropped != errands.end();
+    errands.erase(dropped, errands.end());
+    return any;
+}
+
 // With g_mutex held. A give-back that has begun is the television's by now.
 void CancelGiveBack()
 {
     HbbTVStopStreamTimerUninit(); // an expiry under way finds its arming outdated
-    std::deque<Errand>& errands = *g_errands;
-    errands.erase(std::remove_if(
-                      errands.begin(), errands.end(), [](const Errand& errand) { return errand.fgGiveBack; }),
-        errands.end());
+    DropErrands([](const Errand& errand) { return errand.fgGiveBack; });
+}
+
+auto IsRequestOf(void* hPlugin)
+{
+    return [hPlugin](const Errand& errand) { return !errand.fgGiveBack && errand.hPlugin == hPlugin; };
+}
+
+// With g_mutex held. A request that is being made is the television's by now.
+void CancelRequest(void* hPlugin)
+{
+    if (DropErrands(IsRequestOf(hPlugin)))
+        LOG_CALL(kLog, "the request for %p is dropped: its stream is gone", hPlugin);
 }
 
 bool RequestResource(uint32_t windowId)
@@ -187,8 +207,14 @@ StreamingAnnouncement::~StreamingAnnouncement()
 bool IsAwaitingHbbtvResource(void* hPlugin)
 {
     const std::lock_guard lock(g_mutex);
-    return std::any_of(g_errands->begin(), g_errands->end(),
-        [&](const Errand& errand) { return !errand.fgGiveBack && errand.hPlugin == hPlugin; });
+    return std::any_of(g_errands->begin(), g_errands->end(), IsRequestOf(hPlugin));
+}
+
+// The television is asked for the resource only for a stream that still exists.
+void ForgetHbbtvRequest(void* hPlugin)
+{
+    const std::lock_guard lock(g_mutex);
+    CancelRequest(hPlugin);
 }
 
 // A timer that is still pending is replaced, unless the new one cannot be made and armed.

@@ -99,6 +99,8 @@ void StopStreamsOfWindow(uint32_t windowId, bool (*spared)(void* hPlugin));
 // Asks for the video resource for a new stream of an HbbTV window, or leaves the request to the thread that
 // is telling the television of it.
 void AcquireHbbtvResource(uint32_t windowId, void* hPlugin);
+// As a stream is torn down: a request left for it and not yet made is dropped.
+void ForgetHbbtvRequest(void* hPlugin);
 void HbbTVStopStreamTimerInit();
 
 // Held by each exported call that may open a stream, from before it takes the manager lock: the start of

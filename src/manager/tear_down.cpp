@@ -30,9 +30,10 @@ void StopPIStrm(PIMGR_STREAM_T& stream)
     LOG_CALL(kLog, "left = %zu", left);
 }
 
-// Answers the entry that follows.
+// Every stream that goes, goes here. Answers the entry that follows.
 StreamTable::iterator TearDown(StreamTable::iterator entry)
 {
+    ForgetHbbtvRequest(entry->first);
     StopPIStrm(entry->second);
     const std::lock_guard lock(_PiMgr.tableMutex);
     return _PiMgr.tStreamMap.erase(entry);

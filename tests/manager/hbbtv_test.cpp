@@ -19,6 +19,32 @@ std::vector<double> Statuses()
     return ArgumentsOf("c_browser_hbbtv_3rd_status");
 }
 
+// An earlier stream's give-back, held inside c_browser_hbbtv_res_put until Finish().
+class HeldGiveBack {
+public:
+    HeldGiveBack()
+    {
+        Element earlier;
+        earlier.Open();
+        earlier.Destroy();
+        m_expired = std::async(std::launch::async, fake_timers::Expire(3s));
+    }
+
+    ~HeldGiveBack() { m_gate.Open(); }
+
+    [[nodiscard]] bool EventuallyReached() const { return m_gate.EventuallyReached(); }
+
+    [[nodiscard]] bool Finish()
+    {
+        m_gate.Open();
+        return m_expired.wait_for(kDeadline) == std::future_status::ready;
+    }
+
+private:
+    CallGate m_gate {"c_browser_hbbtv_res_put"};
+    std::future<void> m_expired;
+};
+
 class Hbbtv : public ManagerTest {
 protected:
     Hbbtv()
@@ -186,34 +212,86 @@ TEST_F(Hbbtv, WhatComesDuringAGiveBackIsToldAfterItInItsOrder)
     for (const bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "the last give-back cancelled" : "all told");
         desktop::ForgetCalls();
-        Element earlier, first, second, last;
+        Element second, last;
         second.plugin.u4WindowId = second.stream.u4WindowId = Element::kWindow + 1;
-        earlier.Open();
-        earlier.Destroy();
-        CallGate giveBack("c_browser_hbbtv_res_put");
-        auto expired = std::async(std::launch::async, fake_timers::Expire(3s));
+        HeldGiveBack giveBack;
         ASSERT_TRUE(giveBack.EventuallyReached());
 
-        first.Open();
         second.Open();
-        second.Destroy();
+        vStrmMgr_NewPlugin(&last.plugin); // the current plug-in, gone before it has a stream
+        last.Destroy();
         fake_timers::Expire(3s)(); // its give-back waits, too
         if (cancelled)
-            last.Open();
-        giveBack.Open();
-        ASSERT_EQ(expired.wait_for(kDeadline), std::future_status::ready);
+            last.Open(); // the second stream goes with its request
+        ASSERT_TRUE(giveBack.Finish());
 
-        std::vector<double> windows {Element::kWindow, Element::kWindow, Element::kWindow + 1};
-        std::vector<double> statuses {kStart, kStop, kStart, kStart, kStop};
+        std::vector<double> windows {Element::kWindow, Element::kWindow + 1};
+        std::vector<double> statuses {kStart, kStop, kStart, kStop};
         if (cancelled) {
-            windows.push_back(Element::kWindow);
-            statuses.back() = kStart;
+            windows.back() = Element::kWindow;
+            statuses.pop_back();
         }
         EXPECT_THAT(ArgumentsOf("c_browser_hbbtv_res_get", 3), testing::ElementsAreArray(windows));
         EXPECT_THAT(Statuses(), testing::ElementsAreArray(statuses));
         last.Destroy();
         if (const auto expiry = fake_timers::Expire(3s))
             expiry();
+    }
+}
+
+// A stream that the host tears down while its request waits behind a give-back is never asked for: the
+// television neither lends the resource nor hears that streaming starts for a stream that is gone. What the
+// tear-down itself brings stays: the current plug-in's destroy gives back three seconds later.
+TEST_F(Hbbtv, AStreamTornDownBeforeItsRequestIsMadeIsNeverAskedFor)
+{
+    struct Case {
+        const char* name;
+        void (*tearDown)(Element& waiting, Element& other);
+        bool opensOther; // whose request is still made
+        bool armsTimer;
+    };
+    const Case cases[] = {
+        {"destroy", [](Element& waiting, Element&) { waiting.Destroy(); }, false, true},
+        {"stop of the window",
+            [](Element&, Element&) {
+                vStrmPiMgr_StopStreamByWinID(reinterpret_cast<void*>(uintptr_t {Element::kWindow}));
+            },
+            false, true},
+        {"stop of all", [](Element&, Element&) { vStrmMgr_StopAll(nullptr); }, false, false},
+        {"shutdown", [](Element&, Element&) { vStrmMgr_Uninit(); }, false, false},
+        {"another plug-in's stream", [](Element&, Element& other) { other.Open(); }, true, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        desktop::ForgetCalls();
+        Element waiting, other;
+        HeldGiveBack giveBack;
+        ASSERT_TRUE(giveBack.EventuallyReached());
+
+        waiting.Open();
+        row.tearDown(waiting, other);
+        ASSERT_TRUE(giveBack.Finish());
+
+        std::vector<double> windows {Element::kWindow};
+        std::vector<double> statuses {kStart, kStop};
+        if (row.opensOther) {
+            windows.push_back(Element::kWindow);
+            statuses.push_back(kStart);
+        }
+        EXPECT_THAT(ArgumentsOf("c_browser_hbbtv_res_get", 3), testing::ElementsAreArray(windows));
+        EXPECT_THAT(Statuses(), testing::ElementsAreArray(statuses));
+        const auto expiry = fake_timers::Expire(3s);
+        EXPECT_EQ(static_cast<bool>(expiry), row.armsTimer);
+        if (expiry) {
+            expiry();
+            EXPECT_THAT(Statuses(), ElementsAre(kStart, kStop, kStop));
+        }
+        EXPECT_EQ(CallCount("c_browser_hbbtv_res_put"), 1u) << "the resource was lent again";
+        EXPECT_EQ(desktop::TakeVideoResourceBack(), row.opensOther) << "the resource is lent to no stream";
+
+        Restart();
+        if (const auto last = fake_timers::Expire(3s))
+            last();
     }
 }
 

@@ -55,8 +55,8 @@ extern "C" {
 
 // 0 means granted. Asked for each new stream of an HbbTV window, on the host's thread with the manager lock
 // held; or, for a stream opened while the glue is being told of a give-back or of another request, after
-// that on the thread that tells it, with no lock held. Either way it must not make the release callback on
-// its own thread, nor wait for one.
+// that on the thread that tells it, with no lock held, and not at all if the stream is torn down by then.
+// Either way it must not make the release callback on its own thread, nor wait for one.
 TVPLATFORM_API int c_browser_hbbtv_res_get(
     int resource, int index, int priority, BROWSER_HBBTV_RES_CALLBACK_T onRelease, void* windowId);
 // The give-back, three seconds after an HbbTV window's current stream was destroyed if no stream came
