@@ -73,7 +73,11 @@ void LogFirstWithEveryMask()
 
 TEST(Log, TheSecondFormKeepsTheFirstMaskOtherThanMinusOne)
 {
+#ifndef TVMEDIA_TESTS_EMULATED
+    // A process started anew. An emulated program cannot start one: its forked child is such a process only
+    // where the test runs alone, as the test runner runs it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
     EXPECT_EXIT(LogFirstWithEveryMask(), testing::ExitedWithCode(0),
         MatchesRegex(R"(\[x]WARR:TID:[0-9]+  .*LogFirstWithEveryMask\(\)\.[0-9]+: "kept 1")"
                      "\n"));
