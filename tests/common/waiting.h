@@ -3,6 +3,8 @@
 
 #include <tvplatform/desktop/control.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -39,6 +41,14 @@ inline std::vector<double> ArgumentsOf(const std::string& name, size_t position 
     for (const desktop::Call& call : desktop::Calls(name))
         values.push_back(call.args.at(position));
     return values;
+}
+
+// The name of the calling thread: in a platform call's hook, which thread makes the call.
+inline std::string ThisThread()
+{
+    char name[16] {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
 }
 
 // Holds the first thread that makes a platform call inside that call, until it is opened or destroyed.

@@ -263,13 +263,6 @@ std::string LastWorker()
     return "CHXThread_#" + pipe.substr(pipe.find_last_of('_') + 1);
 }
 
-std::string ThisThread()
-{
-    char name[16] {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    return name;
-}
-
 // Where each tear-down begins, and which workers read their pipes between, each told once in a row.
 class TearDownOrder {
 public:

@@ -447,13 +447,6 @@ TEST_F(Playback, ADurationAsksTheWorkerForTheBitrateUnlessTheStreamIsHls)
     }
 }
 
-std::string ThisThread()
-{
-    char name[16] {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    return name;
-}
-
 // A stop waits for a link-speed sample in progress and ends the sampling, so that the statistics thread no
 // longer reaches into the stream.
 TEST_F(Playback, AStopEndsTheLinkSpeedSampling)
