@@ -7,6 +7,7 @@
 #include "support/range_lock.h"
 
 #include <tvmedia/drm_info.h>
+#include <tvmedia/no_copy_base.h>
 #include <tvmedia/settings.h>
 #include <tvmedia/stream_manager.h>
 
@@ -106,11 +107,8 @@ void HbbTVStopStreamTimerInit();
 // Held by each exported call that may open a stream, from before it takes the manager lock: the start of
 // streaming is announced once the call has let go of the lock, as the television may wait in its status call
 // for the release callback, which takes the lock.
-class StreamingAnnouncement {
+class StreamingAnnouncement : public KEL::NoCopyBase {
 public:
-    StreamingAnnouncement() = default;
-    StreamingAnnouncement(const StreamingAnnouncement&) = delete;
-    StreamingAnnouncement& operator=(const StreamingAnnouncement&) = delete;
     ~StreamingAnnouncement();
 };
 
