@@ -33,6 +33,8 @@ constexpr uint32_t kRebufferThreshold = 12 * kMebibyte;
 
 constexpr const char* kHeaderLines[] = {"Test: test", "Vextil: test"};
 
+constexpr char kInit[] = "PBLib_Init";
+
 } // namespace
 
 // One opening of the engine. A call keeps it in use while the call is in the middleware. Taking it makes sure
@@ -283,7 +285,7 @@ void CloseUnused(const OpenEngine& unused)
 {
     if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine(&unused)) {
         engine->Take([handle = engine->handle] {
-            CallMiddleware("PBLib_Init", "close fail", IKelPb_Ctrl_Close, handle);
+            CallMiddleware(kInit, "close fail", IKelPb_Ctrl_Close, handle);
             TheMiddleware().EngineGone();
         });
     }
@@ -299,8 +301,6 @@ std::shared_ptr<char> KeepUrlForEngine()
     std::atomic_store(&*kept, url);
     return url;
 }
-
-constexpr char kInit[] = "PBLib_Init";
 
 void Configure(const Engine& engine, const char* url)
 {
