@@ -91,7 +91,7 @@ bool check_IsStopOthers(const PIMGR_STREAM_T& stream);
 void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin);
 void zep_pimgr_removeWIDStream(uint32_t windowId, void* hPlugin);
 // Destroys every plug-in of the window but those that `spared` keeps filed there.
-void zep_pimgr_removeAllWIDStream(uint32_t windowId, bool (*spared)(void* hPlugin) = nullptr);
+void zep_pimgr_removeAllWIDStream(uint32_t windowId, bool (*spared)(void* hPlugin));
 
 // tear_down.cpp. Takes the manager lock.
 void StopStreamsOfWindow(uint32_t windowId, bool (*spared)(void* hPlugin));
