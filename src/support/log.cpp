@@ -82,6 +82,8 @@ private:
 
 // Where a query, a fragment, an HLS information tag ('&') or Widevine parameters ('|') may begin.
 constexpr std::string_view kQueryMarks = "?#&|";
+// Where the path's parameters, such as a session id, begin. A host name may hold one.
+constexpr char kParameterMark = ';';
 
 } // namespace
 
@@ -189,14 +191,17 @@ std::string LoggableUrl(const char* url)
         result = rest.substr(0, schemeEnd + 3);
         rest.remove_prefix(result.size());
     }
-    // A user-info may hold any character unescaped, so all before the last '@' may be one. Where a query mark
-    // comes before that '@', it may begin the query, and the rest be the query's.
+    // A user-info may hold any character unescaped, so all before the last '@' may be one. Where a query or
+    // parameter mark comes before that '@', it may begin the query or the parameters, and the rest be theirs.
     if (const size_t at = rest.rfind('@'); at != std::string_view::npos) {
-        if (rest.find_first_of(kQueryMarks) < at)
+        if (std::min(rest.find_first_of(kQueryMarks), rest.find(kParameterMark)) < at)
             return result;
         rest.remove_prefix(at + 1);
     }
-    return result.append(rest.substr(0, rest.find_first_of(kQueryMarks)));
+    const size_t authorityEnd =
+        result.empty() ? 0 : std::min(rest.find('/'), rest.find_first_of(kQueryMarks));
+    return result.append(
+        rest.substr(0, std::min(rest.find_first_of(kQueryMarks), rest.find(kParameterMark, authorityEnd))));
 }
 
 CallTrace::CallTrace(LogChannel channel, const char* function, int line)

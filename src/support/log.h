@@ -86,9 +86,10 @@ void PrintWhole(FILE* stream, const char* text, size_t length);
 void PrintToStdout(const char* format, ...) PRINTF_FORMAT(1);
 void PrintToStderr(const char* format, ...) PRINTF_FORMAT(1);
 
-// A URL or proxy without what may be secret in it: its user-info, all that follows its path, and the body of
-// a data URL. An unescaped user-info may hold any character, so where one may be, only what cannot be part
-// of it is left: after the last '@', or the scheme alone. NULL gives "(null)".
+// A URL or proxy without what may be secret in it: its user-info, its path's parameters (from a ';' after the
+// authority), all that follows its path, and the body of a data URL. An unescaped user-info may hold any
+// character, so where one may be, only what cannot be part of it is left: after the last '@', or the scheme
+// alone. NULL gives "(null)".
 std::string LoggableUrl(const char* url);
 
 // ---- What the macros are made of -------------------------------------------------------------------------

@@ -277,8 +277,25 @@ TEST(Log, LinesReachAHostsStreamsThatHaveNoDescriptor)
     ExpectWholeLines(WriteLinesOfEveryForm([&] { return streams.Close(); }));
 }
 
+// A host that writes to a standard stream through its buffer, as printf does, sees its text go out before the
+// library's next line on that stream, not after it.
+TEST(Log, WhatTheHostHasWrittenGoesOutBeforeTheLibrarysLine)
+{
+    gbLogLevel = 0;
+    SharedPipe pipe;
+    fputs("host out\n", stdout);
+    LOG_ERROR(kManagerLog, "main");
+    fputs("host err\n", stderr);
+    STDERR_LOG_ERROR("[x]", "second");
+    huvpi_log_ex("single\n");
+    EXPECT_THAT(pipe.Close(),
+        MatchesRegex("host out\n\\[manager]\\[error].*main\n"
+                     "host err\n\\[x]ERR :.*\"second\"\n\\[MBNEX] single\n"));
+}
+
 // A user-info may hold any character unescaped, so all that comes before the last '@' may be one; and where a
-// query may begin before that '@', all that follows it may be the query's.
+// query or the path's parameters may begin before that '@', all that follows it may be theirs. Parameters,
+// which may hold a session id, begin at a ';' after the authority.
 TEST(Log, AUrlLosesWhatMayBeSecret)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -296,6 +313,13 @@ TEST(Log, AUrlLosesWhatMayBeSecret)
         {"/a?next=http://user:secret@host", ""},
         {"http://host/a.m3u8&X-RAXO-INF=secret", "http://host/a.m3u8"},
         {"http://host/a.wvm|userData=secret", "http://host/a.wvm"},
+        {"http://host/a/b.m3u8;jsessionid=S", "http://host/a/b.m3u8"},
+        {"http://host/v.mp4;token=S?x=1", "http://host/v.mp4"},
+        {"rtsp://host/live;auth=S", "rtsp://host/live"},
+        {"/a;jsessionid=S", "/a"},
+        {"http://a;b.example:80/v.mp4", "http://a;b.example:80/v.mp4"},
+        {"http://user;x@host/v.mp4", "http://"},
+        {"http://host/v.mp4;token=S@evil/x", "http://"},
         {"DATA:text/xml;base64,c2VjcmV0", "DATA:text/xml,..."},
         {"", ""},
         {"http://", "http://"},
