@@ -244,7 +244,7 @@ private:
     void ReapplySubtitles();
     void SwitchSubtitlesOff();
     bool ApplySubtitlePlane();
-    bool ShowSubtitles(bool show);
+    bool SubtitlePlaneShows() const;
     void SelectNextAudio();
     void AnswerAudioRequest(int code, void* data);
     void GetAudioLanguage(BROWSER_HBBTV_AUDIO_LANG_T& request);
@@ -316,9 +316,10 @@ private:
     TrackList m_vSubtitleComponents;
     std::vector<uint32_t> m_pAudioTrackIds; // HLS: the middleware's own id at each position
 
-    // The subtitle plane, under m_CmdLock: it shows while the viewer wants subtitles and the page's window
-    // fills the screen (ApplySubtitlePlane). A selection and the setting going on make subtitles wanted; a
-    // deselection and the setting going off make them unwanted.
+    // The subtitle plane, under m_CmdLock: it shows while the viewer wants subtitles, the page's window fills
+    // the screen and the stream runs (ApplySubtitlePlane, which a change of any of the three applies, a play
+    // and a stop included). A selection and the setting going on make subtitles wanted; a deselection and the
+    // setting going off make them unwanted.
     bool m_fgSubtitlesWanted = false;
     bool m_fgWindowFillsScreen = true; // as the picture does until the page places it
 

@@ -93,6 +93,7 @@ void CRGPlayback::AnnouncePlay()
         SetDefaultComponentSubtitle();
         LOG_TIMED(kLog, "end to get track info");
     }
+    ApplySubtitlePlane(); // the stream runs again
     const STRM_RGPB_STATE_TYPE_T state = GetRGPBState();
     if (state == STRM_RGPB_STATE_PLAYING) {
         Notify(BROWSER_PLUGIN_EVENT_PLAYAFTERBUFFERING);
@@ -155,20 +156,21 @@ void CRGPlayback::Stop()
         LOG_ERROR(kLog, "Leave, this = %p, m_hRgHandle is NULL, return", this);
         return;
     }
-    if (RequireState({STRM_RGPB_STATE_OPENING, STRM_RGPB_STATE_OPENED, STRM_RGPB_STATE_PLAYING,
-            STRM_RGPB_STATE_PAUSED, STRM_RGPB_STATE_END, STRM_RGPB_STATE_ABORT})
-        && StopMiddleware())
+    if (!RequireState({STRM_RGPB_STATE_OPENING, STRM_RGPB_STATE_OPENED, STRM_RGPB_STATE_PLAYING,
+            STRM_RGPB_STATE_PAUSED, STRM_RGPB_STATE_END, STRM_RGPB_STATE_ABORT}))
+        return;
+    if (!m_fgIfCalledPlay) {
+        LOG_CALL(kLog, "not call @#@# IKelStream_stop");
         SetRGPBState(STRM_RGPB_STATE_STOPPED);
+    } else if (StopMiddleware()) {
+        SetRGPBState(STRM_RGPB_STATE_STOPPED);
+        ApplySubtitlePlane(); // no plane over a stopped stream
+    }
 }
 
 bool CRGPlayback::StopMiddleware()
 {
-    if (!std::exchange(m_fgIfCalledPlay, false)) {
-        LOG_CALL(kLog, "not call @#@# IKelStream_stop");
-        return true;
-    }
-    if (m_tKelstreamType == IKEL_STREAM_TYPE_HLS)
-        ShowSubtitles(false);
+    m_fgIfCalledPlay = false;
     DisableBufferControl();
     LOG_TIMED(kLog, "@#@# call IKelStream_Stop");
     const int result = IKelStream_Stop(m_hRgHandle);

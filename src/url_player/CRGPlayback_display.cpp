@@ -44,19 +44,20 @@ void CRGPlayback::ShowPicture(IKEL_STREAM_RECT_T source, IKEL_STREAM_RECT_T disp
 }
 
 // The subtitle plane does not scale with the picture, so it shows only over a window that fills the screen,
-// whether or not the picture has bars, and only while the viewer wants subtitles.
+// whether or not the picture has bars; and only while the viewer wants subtitles and the stream runs.
 void CRGPlayback::FollowWithSubtitlePlane(bool windowFillsScreen)
 {
     m_fgWindowFillsScreen = windowFillsScreen;
     LOG_CALL(kLog, "SetDisplayRectangle, %s subtitle",
-        !m_fgWindowFillsScreen    ? "is not full screen, Hbbtv need hide"
-            : m_fgSubtitlesWanted ? "full screen, Hbbtv need show"
-                                  : "full screen but subtitles not wanted, Hbbtv need hide");
+        !m_fgWindowFillsScreen ? "is not full screen, Hbbtv need hide"
+            : SubtitlePlaneShows()
+            ? "full screen, Hbbtv need show"
+            : "full screen but subtitles not wanted or stream stopped, Hbbtv need hide");
     if (!ApplySubtitlePlane())
         LOG_ERROR(kLog, "Leave, this = %p, IKelStream_SetSubTitleShowHide return error!", this);
     else
         LOG_CALL(kLog, "Leave, this = %p, IKelStream_SetSubTitleShowHide %s SUCCESS", this,
-            m_fgSubtitlesWanted && m_fgWindowFillsScreen ? "show" : "HIDE");
+            SubtitlePlaneShows() ? "show" : "HIDE");
 }
 
 // The place for a set whose own aspect setting has to give way while a page places the picture.

@@ -26,6 +26,15 @@ bool SwitchSetting(BROWSER_HBBTV_SYS_CFG_T setting)
     return on;
 }
 
+// The one call that switches the subtitle plane: only the plane's rule makes it.
+bool SwitchSubtitlePlane(const LogComponent& log, IKEL_STREAM_HANDLE_T stream, bool show)
+{
+    const int result = IKelStream_SetSubTitleShowHide(stream, show);
+    if (result != IKEL_STREAM_OK)
+        LOG_ERROR(log, "IKelStream_SetSubTitleShowHide error = %d", result);
+    return result == IKEL_STREAM_OK;
+}
+
 const char* LanguageOf(KelAVComponent* track)
 {
     return track->getLanguage(KelAVComponent::LANGUAGE_TYPE_ISO_639_2);
@@ -113,13 +122,10 @@ void CRGPlayback::SetDefaultComponentSubtitle()
     LOG_TIMED(kLog, "Enter, this = %p", this);
     const SubtitleSettings settings;
     m_fgSubtitlesWanted = settings.on;
-    if (m_vSubtitleComponents.empty()) {
+    if (m_vSubtitleComponents.empty())
         LOG_CALL(kLog, "no subtitle track");
-    } else {
-        if (settings.on)
-            ChooseFirstSubtitle(settings.language);
-        ApplySubtitlePlane();
-    }
+    else if (settings.on)
+        ChooseFirstSubtitle(settings.language);
     LOG_TIMED(kLog, "Leave, this = %p", this);
 }
 
@@ -137,19 +143,22 @@ void CRGPlayback::ChooseFirstSubtitle(const std::string& language)
     }
 }
 
-// The one rule of the subtitle plane, which every change of either of its conditions applies: it shows while
-// the viewer wants subtitles and the page's window fills the screen. Answers whether the middleware took it.
+// The one rule of the subtitle plane, which every change of one of its conditions applies: it shows while the
+// viewer wants subtitles, the page's window fills the screen and the stream runs (plays, is paused or has
+// reached its end). Answers whether the middleware took it; an aborted player leaves the plane alone.
 bool CRGPlayback::ApplySubtitlePlane()
 {
-    return ShowSubtitles(m_fgSubtitlesWanted && m_fgWindowFillsScreen);
+    if (!HasLiveStream())
+        return false;
+    return SwitchSubtitlePlane(kLog, m_hRgHandle, SubtitlePlaneShows());
 }
 
-bool CRGPlayback::ShowSubtitles(bool show)
+bool CRGPlayback::SubtitlePlaneShows() const
 {
-    const int result = IKelStream_SetSubTitleShowHide(m_hRgHandle, show);
-    if (result != IKEL_STREAM_OK)
-        LOG_ERROR(kLog, "IKelStream_SetSubTitleShowHide error = %d", result);
-    return result == IKEL_STREAM_OK;
+    const STRM_RGPB_STATE_TYPE_T state = GetRGPBState();
+    const bool runs =
+        state == STRM_RGPB_STATE_PLAYING || state == STRM_RGPB_STATE_PAUSED || state == STRM_RGPB_STATE_END;
+    return m_fgSubtitlesWanted && m_fgWindowFillsScreen && runs;
 }
 
 // ---- The television's requests, on the thread of its HbbTV glue ------------------------------------------

@@ -88,16 +88,17 @@ TEST_F(PlayerControl, ASeekFromTheEndPlaysHoweverTheMiddlewareCompletesIt)
     }
 }
 
-TEST_F(PlayerControl, OnlyAnHlsStopHidesTheSubtitles)
+TEST_F(PlayerControl, EveryProtocolsStopHidesTheSubtitlesOnceTheMiddlewareHasStopped)
 {
     for (const _PLAYBACK_TYPE_E type : kAllTypes) {
         Open(type);
         player->Stop(); // without a play, nothing to stop
+        EXPECT_EQ(CallCount("IKelStream_Stop") + CallCount("IKelStream_SetSubTitleShowHide"), 0u) << type;
         Play();
+        Forget();
         player->Stop();
-        EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitleShowHide"),
-            type == PLAYBACK_TYPE_HLS ? Numbers {0} : Numbers {})
-            << type;
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitleShowHide"), ElementsAre(0)) << type;
+        EXPECT_EQ(CallCount("IKelStream_Stop"), 1u) << type;
     }
 }
 

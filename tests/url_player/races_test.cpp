@@ -225,6 +225,7 @@ TEST_F(PlayerRace, ATelevisionRequestOvertakenByTheTearDownLeavesTheMiddlewareAl
     std::future<void> request = RunUntilCall("c_browser_hbbtv_get_sys_cfg",
         [] { desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED); });
     Destroy();
+    desktop::ForgetCalls(); // the stop's own hide of the plane
     gate.Open();
     EXPECT_TRUE(Finishes(request));
     EXPECT_EQ(CallCount("IKelStream_SetSubTitleShowHide") + CallCount("IKelStream_SetSubTitle"), 0u);

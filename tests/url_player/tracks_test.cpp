@@ -360,8 +360,10 @@ TEST_F(PlayerTracks, SubtitlesReturnAfterAnotherLanguageAndAfterBeingOff)
     }
 }
 
-// The plane shows while subtitles are wanted and the window fills the screen, whichever way either changes.
-TEST_F(PlayerTracks, SubtitlesShowWhileWantedAndTheWindowFillsTheScreen)
+// The plane shows while subtitles are wanted, the window fills the screen and the stream runs, whichever way
+// any of the three changes: an HbbTV page's stop() and play() bring wanted subtitles back, and a window given
+// while the stream is stopped shows nothing over it.
+TEST_F(PlayerTracks, SubtitlesShowWhileWantedTheWindowFillsTheScreenAndTheStreamRuns)
 {
     const auto setting = [](bool on) {
         desktop::ChangeTelevision([&](desktop::Television& television) { television.subtitlesOn = on; });
@@ -378,28 +380,34 @@ TEST_F(PlayerTracks, SubtitlesShowWhileWantedAndTheWindowFillsTheScreen)
         {'O', [&] { setting(false); }},
         {'F', [&] { window(1280, 720); }},
         {'W', [&] { window(640, 360); }},
+        {'T', [&] { player->Stop(); }},
+        {'P', [&] { Play(); }},
+        {'Q', [&] { Play(true); }},
     };
     const struct {
         bool onAtFirstPlay;
         const char* steps;
         const char* shown; // by each step
     } cases[] = {{false, "SFF", "111"}, {false, "WSFDF", "00100"}, {true, "DWF", "000"}, {true, "WNF", "001"},
-        {true, "OFNWF", "00101"}, {true, "WDFS", "0001"}};
+        {true, "OFNWF", "00101"}, {true, "WDFS", "0001"}, {true, "TP", "01"}, {false, "STQ", "101"},
+        {true, "TFNP", "0001"}, {true, "WTFP", "0001"}, {true, "TDP", "0-1"}, {true, "TWP", "000"}};
     PreferSubtitles("eng");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.steps);
-        desktop::ChangeTelevision(
-            [&](desktop::Television& television) { television.subtitlesOn = c.onAtFirstPlay; });
-        Start();
-        std::string shown;
-        for (const char* step = c.steps; *step; ++step) {
-            const std::function<void()>& action = actions.at(*step);
-            action();
-            const Numbers last = LastArguments("IKelStream_SetSubTitleShowHide");
-            shown += last.empty() ? '-' : last.back() ? '1' : '0';
-            desktop::ForgetCalls();
+    for (const _PLAYBACK_TYPE_E type : {PLAYBACK_TYPE_COMMON, PLAYBACK_TYPE_HLS}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.steps) + " on type " + std::to_string(type));
+            desktop::ChangeTelevision(
+                [&](desktop::Television& television) { television.subtitlesOn = c.onAtFirstPlay; });
+            Start(type);
+            std::string shown;
+            for (const char* step = c.steps; *step; ++step) {
+                const std::function<void()>& action = actions.at(*step);
+                action();
+                const Numbers last = LastArguments("IKelStream_SetSubTitleShowHide");
+                shown += last.empty() ? '-' : last.back() ? '1' : '0';
+                desktop::ForgetCalls();
+            }
+            EXPECT_EQ(shown, c.shown);
         }
-        EXPECT_EQ(shown, c.shown);
     }
 }
 
