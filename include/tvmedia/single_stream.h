@@ -52,7 +52,9 @@ TVMEDIA_API int HUV_New_EX(const char* unused, UVABackend::SourceDescription** s
 
 // When this returns, the client has had its last event, and none is running but the one that called it. The
 // engine is closed by then too, unless a call of another thread is in the middleware: that call closes it as
-// it comes back, and leaves the middleware's Terminate out if the next stream has been created meanwhile.
+// it comes back. The middleware's Terminate follows once no engine is open or opening: here, or, after such a
+// late close, in the next HUV_New_EX or HUV_Destroy_EX, on whichever thread calls it. No thread of the
+// backend waits for a Terminate that another makes.
 TVMEDIA_API int HUV_Destroy_EX();
 
 // A play waits for the stream's first window.

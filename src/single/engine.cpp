@@ -9,10 +9,10 @@
 #include "support/exception_barrier.h"
 #include "support/never_destroyed.h"
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 std::atomic<IKEL_PB_CTRL_HANDLE_T> g_Pbhandle {IKEL_PB_CTRL_NO_HANDLE};
 std::atomic<int> g_inited {0};
@@ -34,6 +34,8 @@ constexpr uint32_t kRebufferThreshold = 12 * kMebibyte;
 constexpr const char* kHeaderLines[] = {"Test: test", "Vextil: test"};
 
 constexpr char kInit[] = "PBLib_Init";
+constexpr char kDeInit[] = "PBLib_DeInit";
+constexpr int kNotAsked = -1;
 
 } // namespace
 
@@ -42,10 +44,9 @@ constexpr char kInit[] = "PBLib_Init";
 // call's thread, as that call may be waiting for an event that takes it.
 class OpenEngine {
 public:
-    OpenEngine(IKEL_PB_CTRL_HANDLE_T handle, uintptr_t tag, uint64_t opening)
+    OpenEngine(IKEL_PB_CTRL_HANDLE_T handle, uintptr_t tag)
         : handle(handle)
         , tag(tag)
-        , opening(opening)
     {
     }
 
@@ -70,18 +71,20 @@ public:
             closing();
     }
 
-    // `closing` runs once, now or when the last call under way comes back.
-    void Take(std::function<void()> closing)
+    // `closing` runs once, now or when the last call under way comes back. False when it is left for that
+    // call.
+    bool Take(std::function<void()> closing)
     {
         {
             const std::lock_guard lock(m_mutex);
             m_taken = true;
             if (m_callsUnderWay > 0) {
                 m_closing = std::move(closing);
-                return;
+                return false;
             }
         }
         closing();
+        return true;
     }
 
     bool IsTaken()
@@ -91,8 +94,7 @@ public:
     }
 
     const IKEL_PB_CTRL_HANDLE_T handle;
-    const uintptr_t tag;    // of its events
-    const uint64_t opening; // see Middleware
+    const uintptr_t tag; // of its events
 
 private:
     std::mutex m_mutex;
@@ -103,20 +105,30 @@ private:
 
 namespace {
 
-// The middleware as a whole, which all engines share: Terminate, and what it resets, end the process's last
-// stream. An engine's close that waits for a call of another thread may come back after the next engine has
-// opened, or while an older one is still closing, and must then leave them out: they would fall on a stream
-// that goes on. So only the close of the engine opened last terminates, when no other is open, and no
-// engine opens while a Terminate is under way.
+// The middleware as a whole, which all engines share. Its Terminate, and what it resets, end the process's
+// last stream: it is due once a stream has ended and no engine is open or opening, whatever the order in
+// which the engines were closed. It is made by a thread that has the stream's life in hand: the one that
+// destroys a stream, once its engine is closed, or the one that opens the next, before its Open. Either is
+// the host's thread outside the client, or the thread that is inside it, never both at once; and since no
+// engine is open, no other thread is in the middleware meanwhile.
+//
+// An engine whose close waits for a call of another thread is closed late, on that thread, at any point of
+// the next stream's life. Its close leaves the Terminate owed: to make it there, that thread would have to
+// hold back an open on the thread in the client, and a middleware whose Terminate waits for its event thread
+// would never return while that thread waits in the open.
 class Middleware {
 public:
-    // Before each Open. Answers the number of this opening, counted from 1.
-    uint64_t BeginOpen()
+    // Before each Open, on the opening thread.
+    void BeginOpen()
     {
-        std::unique_lock lock(m_mutex);
-        m_terminated.wait(lock, [this] { return !m_terminating; });
-        ++m_engines;
-        return ++m_openings;
+        bool due = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            due = TakeDue();
+            ++m_engines;
+        }
+        if (due)
+            Terminate(kInit);
     }
 
     // After an Open that failed, and after the Close of an engine that could not be set up: neither ends a
@@ -127,41 +139,48 @@ public:
         --m_engines;
     }
 
-    // After the Close of the engine of that opening, at the end of its stream.
-    void EndStream(uint64_t opening, const char* caller)
+    // After the Close of an engine that was set up, at the end of its stream.
+    void StreamEnded()
     {
-        if (!BeginTerminate(opening)) {
-            SINGLE_LOG("%s Terminate left out: another engine has opened", caller);
-            return;
+        const std::lock_guard lock(m_mutex);
+        --m_engines;
+        m_owed = true;
+    }
+
+    // On the thread that destroys a stream, once it has closed what it could.
+    void TerminateIfDue(const char* caller)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!TakeDue())
+                return;
         }
+        Terminate(caller);
+    }
+
+private:
+    // With the lock held.
+    bool TakeDue()
+    {
+        if (!m_owed || m_engines > 0)
+            return false;
+        m_owed = false;
+        return true;
+    }
+
+    static void Terminate(const char* caller)
+    {
         if (IKelPb_Ctrl_Terminate() == 0) {
             fgLoopPlay = true;
             SINGLE_LOG("%s Leave", caller);
         } else {
             SINGLE_LOG("%s Terminate fail", caller);
         }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_terminating = false;
-        }
-        m_terminated.notify_all();
-    }
-
-private:
-    bool BeginTerminate(uint64_t opening)
-    {
-        const std::lock_guard lock(m_mutex);
-        if (--m_engines > 0 || opening != m_openings)
-            return false;
-        m_terminating = true;
-        return true;
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_terminated;
     unsigned m_engines = 0; // open, or opening
-    uint64_t m_openings = 0;
-    bool m_terminating = false;
+    bool m_owed = false;    // a stream has ended since the last Terminate
 };
 
 Middleware& TheMiddleware()
@@ -244,22 +263,34 @@ bool Engine::HasEnded(const char* caller) const
 }
 
 template<typename Function, typename... Arguments>
-std::optional<int> Engine::Make(Function function, Arguments... arguments) const
+Outcome Engine::Ask(const char* caller, int& answer, Function function, Arguments... arguments) const
 {
-    if (!m_engine || !m_engine->Enter())
-        return std::nullopt;
-    const int result = function(m_engine->handle, arguments...);
-    m_engine->Leave();
-    return result;
+    std::optional<int> result;
+    if (m_engine && m_engine->Enter()) {
+        result = function(m_engine->handle, arguments...);
+        m_engine->Leave(); // may close the engine, if an event has ended its stream meanwhile
+    }
+    if (HasEnded(caller))
+        return Outcome::Ended;
+    answer = result.value_or(kNotAsked);
+    return result == 0 ? Outcome::Done : Outcome::Failed;
 }
 
 template<typename Function, typename... Arguments>
-bool Engine::Call(const char* caller, const char* failure, Function function, Arguments... arguments) const
+Outcome Engine::Call(const char* caller, const char* failure, Function function, Arguments... arguments) const
 {
-    if (Make(function, arguments...) == 0)
-        return true;
-    SINGLE_LOG("%s %s", caller, failure);
-    return false;
+    int answer = 0;
+    const Outcome outcome = Ask(caller, answer, function, arguments...);
+    if (outcome == Outcome::Failed)
+        SINGLE_LOG("%s %s", caller, failure);
+    return outcome;
+}
+
+template<typename Function, typename... Arguments>
+void Engine::CallLast(
+    const char* caller, const char* failure, Function function, Arguments... arguments) const
+{
+    static_cast<void>(Call(caller, failure, function, arguments...));
 }
 
 namespace {
@@ -270,14 +301,12 @@ uintptr_t NewTag()
     return ++last;
 }
 
-// The engine's own steps, then the process's.
-void CloseAfterStopping(IKEL_PB_CTRL_HANDLE_T handle, uint64_t opening)
+void CloseAfterStopping(IKEL_PB_CTRL_HANDLE_T handle)
 {
-    constexpr char kCaller[] = "PBLib_DeInit";
-    CallMiddleware(kCaller, "stop fail", IKelPb_Ctrl_Stop, handle);
-    CallMiddleware(kCaller, "clear fail", IKelPb_Ctrl_ClearVideo, handle);
-    CallMiddleware(kCaller, "close fail", IKelPb_Ctrl_Close, handle);
-    TheMiddleware().EndStream(opening, kCaller);
+    CallMiddleware(kDeInit, "stop fail", IKelPb_Ctrl_Stop, handle);
+    CallMiddleware(kDeInit, "clear fail", IKelPb_Ctrl_ClearVideo, handle);
+    CallMiddleware(kDeInit, "close fail", IKelPb_Ctrl_Close, handle);
+    TheMiddleware().StreamEnded();
 }
 
 // An engine that could not be set up has played nothing.
@@ -302,7 +331,7 @@ std::shared_ptr<char> KeepUrlForEngine()
     return url;
 }
 
-void Configure(const Engine& engine, const char* url)
+Outcome Configure(const Engine& engine, const char* url)
 {
     IKEL_PB_CTRL_ENGINE_PARAM_T param {};
     param.u4URI_len = strlen(url);
@@ -311,91 +340,99 @@ void Configure(const Engine& engine, const char* url)
     param.u4Bytes = kBufferSize;
     param.u4KeepBufThreshold = kKeepBufferThreshold;
     param.u4ReBufThreshold = kRebufferThreshold;
-    engine.Call(kInit, "set engine paramter fail !!", IKelPb_Ctrl_SetEngineParam, &param);
+    if (engine.Call(kInit, "set engine paramter fail !!", IKelPb_Ctrl_SetEngineParam, &param)
+        == Outcome::Ended)
+        return Outcome::Ended;
     for (const char* line : kHeaderLines) {
-        if (engine.HasEnded(kInit))
-            return;
-        engine.Call(kInit, "set customize http header fail !! ", IKelPb_Ctrl_CustomizeHttpReqHdr, line);
+        if (engine.Call(kInit, "set customize http header fail !! ", IKelPb_Ctrl_CustomizeHttpReqHdr, line)
+            == Outcome::Ended)
+            return Outcome::Ended;
     }
+    return Outcome::Done; // a failure of these leaves the engine to play with what it has
 }
 
-// The engine opened and given the URL; none for a stream that cannot play.
-Engine SetUpEngine()
+// Done with `engine` the one opened and given the URL; Failed for a stream that cannot play.
+Outcome SetUpEngine(Engine& engine)
 {
     if (!g_inited.exchange(1))
         IKelPb_Ctrl_Init();
 
-    const uint64_t opening = TheMiddleware().BeginOpen();
+    TheMiddleware().BeginOpen();
     IKEL_PB_CTRL_HANDLE_T handle = IKEL_PB_CTRL_NO_HANDLE;
     if (IKelPb_Ctrl_Open(&handle, kOpenMode, kOpenModel, 0) != 0) {
         SINGLE_LOG("%s open engine fail", kInit);
         TheMiddleware().EngineGone();
-        return Engine(nullptr);
+        return Outcome::Failed;
     }
     std::shared_ptr<OpenEngine> opened;
-    CatchAll([&] { opened = std::make_shared<OpenEngine>(handle, NewTag(), opening); });
+    CatchAll([&] { opened = std::make_shared<OpenEngine>(handle, NewTag()); });
     if (!opened) {
         CallMiddleware(kInit, "close fail", IKelPb_Ctrl_Close, handle);
         TheMiddleware().EngineGone();
-        return Engine(nullptr);
+        return Outcome::Failed;
     }
     Publish(opened);
     fgLoopPlay = true;
     SINGLE_LOG("%s handle is: %d", kInit, static_cast<int>(handle));
 
     // Events may come while the registration is under way.
-    const Engine engine(opened);
-    const std::optional<int> result =
-        engine.Make(IKelPb_Ctrl_RegCallback, reinterpret_cast<void*>(opened->tag), PBLib_Nfy_Fct);
-    if (engine.HasEnded(kInit))
-        return engine;
-    if (result != 0) {
-        SINGLE_LOG("%s Auto test failed to register callback return i4_ret %d", kInit, result.value_or(-1));
+    engine = Engine(opened);
+    int answer = 0;
+    const Outcome registered = engine.Ask(
+        kInit, answer, IKelPb_Ctrl_RegCallback, reinterpret_cast<void*>(opened->tag), PBLib_Nfy_Fct);
+    if (registered == Outcome::Ended)
+        return registered;
+    if (registered == Outcome::Failed) {
+        SINGLE_LOG("%s Auto test failed to register callback return i4_ret %d", kInit, answer);
         CloseUnused(*opened);
-        return Engine(nullptr);
+        return registered;
     }
     const std::shared_ptr<char> url = KeepUrlForEngine();
     if (!url) {
         SINGLE_LOG("%s g_VideoCanPlayUrl is empty!", kInit);
         CloseUnused(*opened);
-        return Engine(nullptr);
+        return Outcome::Failed;
     }
-    Configure(engine, url.get());
-    return engine;
+    return Configure(engine, url.get());
 }
 
 } // namespace
 
 void StartStream()
 {
-    constexpr char kCaller[] = "HUV_New_EX";
-    const Engine engine = SetUpEngine();
-    if (engine.HasEnded(kCaller))
+    Engine engine(nullptr);
+    const Outcome setUp = SetUpEngine(engine);
+    if (setUp == Outcome::Ended)
         return;
-    if (!engine.IsOpen()) {
+    if (setUp == Outcome::Failed) {
         PostToClient(UVAEvent::PlaybackError);
         return;
     }
     uint8_t paused = 1;
-    engine.Call(kCaller, "play fail", IKelPb_Ctrl_PlayEx, 0, &paused);
+    engine.CallLast("HUV_New_EX", "play fail", IKelPb_Ctrl_PlayEx, 0, &paused);
 }
 
 bool PBLib_Init()
 {
-    return SetUpEngine().IsOpen();
+    Engine engine(nullptr);
+    return SetUpEngine(engine) == Outcome::Done;
 }
 
+// A Terminate that is due is made here, once the engine is closed; one that a late close leaves owed, by the
+// next open or destroy.
 void PBLib_DeInit()
 {
-    if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine())
-        engine->Take(
-            [handle = engine->handle, opening = engine->opening] { CloseAfterStopping(handle, opening); });
+    if (const std::shared_ptr<OpenEngine> engine = TakeOpenEngine()) {
+        if (!engine->Take([handle = engine->handle] { CloseAfterStopping(handle); }))
+            SINGLE_LOG("%s the engine closes when the call under way comes back", kDeInit);
+    }
+    TheMiddleware().TerminateIfDue(kDeInit);
 }
 
 void PBLib_Play(const Engine& engine)
 {
     fgPlaying = true;
-    engine.Call(__func__, "play fail", IKelPb_Ctrl_Play, 0);
+    engine.CallLast(__func__, "play fail", IKelPb_Ctrl_Play, 0);
 }
 
 void PBLib_Play()
@@ -407,20 +444,16 @@ void PBLib_Pause()
 {
     fgPlaying = false;
     fgLoopPlay = false;
-    Engine().Call(__func__, "pause fail", IKelPb_Ctrl_Pause);
+    Engine().CallLast(__func__, "pause fail", IKelPb_Ctrl_Pause);
 }
 
 void PBLib_Stop()
 {
     const Engine engine;
-    if (engine.IsOpen()) {
-        engine.Call(__func__, "stop fail", IKelPb_Ctrl_Stop);
-        if (engine.HasEnded(__func__))
-            return;
-        engine.Call(__func__, "clear fail", IKelPb_Ctrl_ClearVideo);
-        if (engine.HasEnded(__func__))
-            return;
-    }
+    if (engine.IsOpen()
+        && (engine.Call(__func__, "stop fail", IKelPb_Ctrl_Stop) == Outcome::Ended
+            || engine.Call(__func__, "clear fail", IKelPb_Ctrl_ClearVideo) == Outcome::Ended))
+        return;
     g_need_play = 0;
 }
 
@@ -431,16 +464,13 @@ void PBLib_Seek(int seconds)
     const bool restart = fgLoopPlay;
     if (restart) {
         SINGLE_LOG("call IKelPb_Ctrl_Play() for LOOP");
-        engine.Call(__func__, "fail", IKelPb_Ctrl_Play, 0);
-        if (engine.HasEnded(__func__))
+        if (engine.Call(__func__, "fail", IKelPb_Ctrl_Play, 0) == Outcome::Ended)
             return;
     }
     uint8_t paused = !fgPlaying;
     const bool arrived = restart && target == 0;
-    if (!arrived && engine.Call(__func__, "fail", IKelPb_Ctrl_TimeSeekEx, target, &paused))
-        return; // the engine reports the completion
-    if (engine.HasEnded(__func__))
-        return;
+    if (!arrived && engine.Call(__func__, "fail", IKelPb_Ctrl_TimeSeekEx, target, &paused) != Outcome::Failed)
+        return; // the engine reports the completion, or the stream has ended
     SINGLE_LOG("%s : Send SeekComplete event.", __func__);
     PostToClient(UVAEvent::SeekCompleted);
 }
@@ -448,7 +478,7 @@ void PBLib_Seek(int seconds)
 void PBLib_SetPlaybackSpeed(int speed)
 {
     if (speed == 1)
-        Engine().Call(__func__, "fail", IKelPb_Ctrl_SetSpeed, kNormalSpeed);
+        Engine().CallLast(__func__, "fail", IKelPb_Ctrl_SetSpeed, kNormalSpeed);
 }
 
 bool PBLib_CheckRectValid(HUV_Rect* window, HUV_Rect* source)
@@ -463,25 +493,25 @@ bool PBLib_CheckRectValid(HUV_Rect* window, HUV_Rect* source)
     return true;
 }
 
-void PBLib_SetDisplayRect(const Engine& engine, HUV_Rect* window)
+Outcome PBLib_SetDisplayRect(const Engine& engine, HUV_Rect* window)
 {
     if (!SINGLE_REQUIRES(window))
-        return;
+        return Outcome::Failed;
     SINGLE_LOG("before check: (x,y,w,h)=(%d,%d,%d,%d)", window->x, window->y, window->w, window->h);
     auto placement = PlaceWindow(*window);
     if (!placement) {
         SINGLE_LOG("PBLib_CheckRectValid : Bad rectangle input");
-        return;
+        return Outcome::Failed;
     }
     *window = placement->onPlane;
     IKEL_PB_CTRL_RECT_T& source = placement->source;
     IKEL_PB_CTRL_RECT_T& display = placement->display;
     SINGLE_LOG("%s src rect(x,y,w,h) = %d,%d,%d,%d, dest rect = %d,%d,%d,%d", __func__, source.x, source.y,
         source.w, source.h, display.x, display.y, display.w, display.h);
-    engine.Call(__func__, "set display rect fail", IKelPb_Ctrl_SetDisplayRectangle, &source, &display);
+    return engine.Call(__func__, "set display rect fail", IKelPb_Ctrl_SetDisplayRectangle, &source, &display);
 }
 
 void PBLib_SetDisplayRect(HUV_Rect* window)
 {
-    PBLib_SetDisplayRect(Engine(), window);
+    static_cast<void>(PBLib_SetDisplayRect(Engine(), window));
 }

@@ -149,8 +149,7 @@ int HUV_SetDisplayRect_EX(int x, int y, int w, int h)
     HUV_Rect window {x, y, w, h};
     if (!RememberWindow(window))
         return kDone;
-    PBLib_SetDisplayRect(engine, &window);
-    if (engine.HasEnded(__func__))
+    if (PBLib_SetDisplayRect(engine, &window) == Outcome::Ended)
         return kDone;
     g_display_rect_inited = 1;
     PlayIfRequestedAndPlaced(engine);

@@ -196,6 +196,7 @@ TEST_F(SingleStream, AStreamThatCannotOpenReportsAnErrorClosesWhatItOpenedAndIsN
         SCOPED_TRACE(&obstruct - obstacles);
         obstruct();
         EXPECT_EQ(HUV_New_EX(kUrl, nullptr, &m_client), 1);
+        EXPECT_EQ(PBLib_Nfy_Fct(IKEL_PB_CTRL_EVENT_EOS, nullptr, 0), 0); // no engine is open to have sent it
         EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::PlaybackError));
         EXPECT_EQ(desktop::OpenEngines(), 0u);
         EXPECT_EQ(CallCount("IKelPb_Ctrl_PlayEx"), 0u);
@@ -504,9 +505,11 @@ TEST_F(SingleStream, AnEventMayDestroyWhileAMiddlewareCallOfTheHostWaitsForIt)
             hostCall);
         desktop::OnCall(name, nullptr);
         EXPECT_EQ(openWhileCalled, 1u) << name;
-        EXPECT_EQ(desktop::Calls().back().name, "IKelPb_Ctrl_Terminate");
         EXPECT_THAT(m_client.Take(), ElementsAre(UVAEvent::EndOfStream)) << name;
         EXPECT_EQ(desktop::OpenEngines(), 0u);
+        HUV_Destroy_EX();
+        EXPECT_EQ(desktop::Calls().back().name, "IKelPb_Ctrl_Terminate");
+        EXPECT_EQ(CallCount("IKelPb_Ctrl_Terminate"), 1u);
     }
 }
 
@@ -621,37 +624,91 @@ TEST_F(SingleStream, AStreamThatEndsDuringItsRegistrationIsClosedAfterIt)
     EXPECT_EQ(desktop::OpenEngines(), 1u);
 }
 
-// A middleware whose Close does not wait for the callback that is running lets the late close of the old
-// engine reach Terminate while the client, inside that callback, opens the next stream.
-TEST_F(SingleStream, ATerminateUnderWayHoldsBackTheNextOpen)
+// A middleware whose Close does not wait for the callback that is running, but whose Terminate waits for its
+// event thread to come out of it. The host's thread is held in a pause while the client, inside the end
+// event, destroys the stream and makes the next: neither thread may wait for a Terminate of the other, and
+// none may fall on the next engine.
+TEST_F(SingleStream, NoThreadWaitsForATerminateThatAnotherMakes)
 {
     OpenAndPlay();
     const IKEL_PB_CTRL_HANDLE_T engine = g_Pbhandle;
     desktop::SetNextResult("IKelPb_Ctrl_Close", 0);
     std::atomic<bool> destroyed {false};
-    std::atomic<bool> terminating {false};
+    std::atomic<bool> eventDone {false};
+    std::atomic<bool> hostDone {false};
+    std::atomic<bool> terminateHung {false};
     std::atomic<bool> openedMeanwhile {false};
     desktop::OnCall(
         "IKelPb_Ctrl_Pause", [&](const desktop::Call&) { EXPECT_TRUE(EventuallySet(destroyed)); });
     desktop::OnCall("IKelPb_Ctrl_Terminate", [&](const desktop::Call&) {
-        terminating = true;
-        openedMeanwhile =
-            Eventually([] { return CallCount("IKelPb_Ctrl_Open") > 0; }, std::chrono::milliseconds(200));
+        const size_t opens = CallCount("IKelPb_Ctrl_Open");
+        if (ThisThread() != "MiddlewareEvent" && !EventuallySet(eventDone))
+            terminateHung = true;
+        if (CallCount("IKelPb_Ctrl_Open") != opens)
+            openedMeanwhile = true;
     });
     Race(
         [&] {
             EXPECT_TRUE(EventuallyCalled("IKelPb_Ctrl_Pause"));
             HUV_Destroy_EX();
             destroyed = true;
-            EXPECT_TRUE(EventuallySet(terminating));
+            // The old engine's late close has come to a Terminate, or is over.
+            EXPECT_TRUE(Eventually([&] { return CallCount("IKelPb_Ctrl_Terminate") > 0 || hostDone; }));
             HUV_New_EX(nullptr, nullptr, &m_client);
+            eventDone = true;
         },
-        HUV_Pause_EX);
+        [&] {
+            HUV_Pause_EX();
+            hostDone = true;
+        });
     desktop::OnCall("IKelPb_Ctrl_Pause", nullptr);
     desktop::OnCall("IKelPb_Ctrl_Terminate", nullptr);
+    EXPECT_FALSE(terminateHung);
     EXPECT_FALSE(openedMeanwhile);
-    EXPECT_EQ(CallCount("IKelPb_Ctrl_Open"), 1u);
+    const Texts calls = TakeCalls();
+    const auto terminated = std::find(calls.begin(), calls.end(), "Terminate");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Terminate"), 1);
+    EXPECT_NE(std::find(terminated, calls.end(), "Open 1 2 0"), calls.end());
+    EXPECT_EQ(calls.back(), "PlayEx 0 1");
     IKelPb_Ctrl_Close(engine);
+    EXPECT_EQ(desktop::OpenEngines(), 1u);
+}
+
+// The client ends the next stream too, inside the end event, while the host's call holds the old engine, so
+// that the old one is closed last: the Terminate is still due once neither is open.
+TEST_F(SingleStream, ALateCloseAfterTheNextEngineIsGoneStillLeadsToATerminate)
+{
+    const std::function<void()> endings[] = {
+        [this] {
+            HUV_New_EX(nullptr, nullptr, &m_client);
+            HUV_Destroy_EX();
+        },
+        [this] {
+            desktop::SetNextResult("IKelPb_Ctrl_Open", -1);
+            HUV_New_EX(nullptr, nullptr, &m_client);
+        },
+    };
+    for (const auto& endNext : endings) {
+        SCOPED_TRACE(&endNext - endings);
+        OpenAndPlay();
+        std::atomic<bool> nextGone {false};
+        desktop::OnCall(
+            "IKelPb_Ctrl_Pause", [&](const desktop::Call&) { EXPECT_TRUE(EventuallySet(nextGone)); });
+        Race(
+            [&] {
+                EXPECT_TRUE(EventuallyCalled("IKelPb_Ctrl_Pause"));
+                HUV_Destroy_EX();
+                endNext();
+                nextGone = true;
+            },
+            HUV_Pause_EX);
+        desktop::OnCall("IKelPb_Ctrl_Pause", nullptr);
+        EXPECT_EQ(desktop::OpenEngines(), 0u);
+        HUV_Destroy_EX();
+        const Texts calls = TakeCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "Terminate"), 1);
+        EXPECT_EQ(calls.back(), "Terminate");
+    }
 }
 
 // If both threads were let into the client, each one's destroy would wait for the other.
