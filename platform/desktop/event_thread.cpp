@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <map>
+#include <new>
 #include <thread>
 
 namespace desktop {
@@ -38,12 +39,22 @@ Middleware& State()
     return state;
 }
 
-// A forked child has none of its parent's threads: its first event starts an event thread of its own.
-const int g_forkHandlers = pthread_atfork([] { State().mutex.lock(); }, [] { State().mutex.unlock(); },
-    [] {
-        State().started = false;
-        State().mutex.unlock();
-    });
+// A forked child has none of its parent's threads: its first event starts an event thread of its own. The
+// parent's event thread may have been waiting on a condition, which in the child would wait for ever for a
+// waiter that is not there: the child starts with a lock and conditions of its own.
+void StartAfresh()
+{
+    Middleware& state = State();
+    new (&state.mutex) std::mutex;
+    new (&state.work) std::condition_variable;
+    new (&state.progress) std::condition_variable;
+    state.inCallback = kNoHandle;
+    state.started = false;
+    state.idle = true;
+}
+
+const int g_forkHandlers =
+    pthread_atfork([] { State().mutex.lock(); }, [] { State().mutex.unlock(); }, StartAfresh);
 
 thread_local bool t_isEventThread = false;
 

@@ -1,21 +1,32 @@
+#include "common/waiting.h"
+
 #include <tvplatform/desktop/control.h>
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
+
+std::atomic<size_t> g_testsBegun {0};
 
 // Every test starts with a platform that has just been switched on, and records its calls.
 class FreshPlatform : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
+        ++g_testsBegun;
         desktop::Reset();
         desktop::SetRecording(true);
     }
 };
 
 } // namespace
+
+size_t TestsBegunInThisProcess()
+{
+    return g_testsBegun;
+}
 
 int main(int argc, char** argv)
 {

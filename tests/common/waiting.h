@@ -11,6 +11,9 @@
 
 inline constexpr std::chrono::seconds kDeadline {20};
 
+// Over every repetition, the running test included.
+size_t TestsBegunInThisProcess();
+
 template<typename Condition>
 [[nodiscard]] bool Eventually(Condition condition, std::chrono::milliseconds deadline = kDeadline)
 {

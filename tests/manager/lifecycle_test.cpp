@@ -422,6 +422,11 @@ TEST(LifecycleDeathTest, TheProcessMayExitWhileAStreamPlays)
     // other tests has: the child is then a process of its own.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
 #endif
+#ifdef TVMEDIA_TESTS_EMULATED
+    // The emulator cannot start a program anew, nor run the forked child of a process that has had threads.
+    if (TestsBegunInThisProcess() != 1)
+        GTEST_SKIP() << "runs under emulation only as the first test of its process";
+#endif
     EXPECT_EXIT(exitWhilePlaying(), testing::ExitedWithCode(0), "");
 }
 

@@ -164,3 +164,37 @@ TEST(StreamMiddleware, ACallThatCompletesAtOnceSendsNoEvent)
     EXPECT_EQ(stream.Start(IKelStream_Play), IKEL_STREAM_OK);
     EXPECT_THAT(stream.Heard(), IsEmpty());
 }
+
+// The child of a fork made while the event thread is inside a callback has no event thread, and no callback
+// under way: its waits for the event thread end, and its first event starts one of its own.
+TEST(MiddlewareDeathTest, AForkedChildHasAnEventThreadOfItsOwn)
+{
+#if defined(__SANITIZE_THREAD__) || defined(TVMEDIA_TESTS_EMULATED)
+    // Neither ThreadSanitizer nor the emulator runs the forked child of a process that has threads.
+    GTEST_SKIP() << "needs the forked child of a process with threads";
+#endif
+    Stream parents;
+    parents.Heard();
+    std::atomic<bool> inCallback {false}, released {false};
+    parents.onEof = [&] {
+        inCallback = true;
+        (void)Eventually([&] { return released.load(); });
+    };
+    std::thread delivering([] { desktop::InjectStreamEvent(IKEL_STREAM_EVENT_EOF); });
+    ASSERT_TRUE(Eventually([&] { return inCallback.load(); }));
+
+    const auto deliverInChild = [&parents] {
+        alarm(20); // a hang fails the test
+        desktop::AwaitEvents();
+        IKelStream_Close(parents.handle);
+        for (int i = 0; i < 20; ++i) {
+            const Stream stream;
+            desktop::InjectStreamEvent(IKEL_STREAM_EVENT_EOS);
+            desktop::AwaitEvents();
+        }
+        _exit(0);
+    };
+    EXPECT_EXIT(deliverInChild(), testing::ExitedWithCode(0), "");
+    released = true;
+    delivering.join();
+}
