@@ -19,12 +19,16 @@ void WaitForCurrentCommand(IBasePIStrm& stream, const char* name)
     LOG_CALL(kLog, "Command(%s) finished!", name);
 }
 
+// A worker that could not be told to end, or joined, may still read its stream. Its tag is then kept, and
+// the stream with it, for good: better a stream too many than one that is deleted under its worker. The entry
+// goes all the same, so the host can open the element anew; the stream kept is cut off from the host, as its
+// worker left it with no callback (CHuvPIStrm::StopWork).
 void StopPIStrm(PIMGR_STREAM_T& stream)
 {
     DropAbortStopAndUninit(stream);
     stream.pPIStream->StopWork();
     if (stream.pPIStream->HasWorker())
-        return; // better a stream too many than one that is deleted under its worker
+        return LOG_ERROR(kLog, "pStream->tagIndex = %zu kept: its worker remains", size_t {stream.tagIndex});
     LOG_CALL(kLog, "pStream->tagIndex = %zu,delete", size_t {stream.tagIndex});
     const size_t left = KEL::SmartTagPtr<IBasePIStrm>::RequireInst().release(stream.tagIndex);
     LOG_CALL(kLog, "left = %zu", left);

@@ -42,4 +42,29 @@ TEST_F(ActiveStream, OfTwoTheOneWithTheLowerHandleAnswers)
     }
 }
 
+// Two streams of one player type may stay side by side only while that player has room for another. A host
+// cannot bring that question about: a new stream still has its earlier type as it is asked.
+TEST_F(ActiveStream, AStreamStopsTheOthersUnlessItsPlayerHasRoomForAnother)
+{
+    const struct {
+        _PLAYBACK_TYPE_E first, second;
+        bool stopsOthers;
+    } cases[] = {{PLAYBACK_TYPE_MSE, PLAYBACK_TYPE_MSE, true}, {PLAYBACK_TYPE_DASH, PLAYBACK_TYPE_DASH, true},
+        {PLAYBACK_TYPE_MSE, PLAYBACK_TYPE_DASH, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.first << " beside " << row.second);
+        Element first, second;
+        vStrmMgr_NewPlugin(&first.plugin);
+        {
+            const KEL::RangeLock lock(g_PiMgrMutex);
+            EXPECT_FALSE(check_IsStopOthers(_PiMgr.tStreamMap.at(&first))) << "alone";
+        }
+        vStrmMgr_NewPlugin(&second.plugin);
+        const KEL::RangeLock lock(g_PiMgrMutex);
+        _PiMgr.tStreamMap.at(&first).pPIStream->SetPlayerType(row.first);
+        _PiMgr.tStreamMap.at(&second).pPIStream->SetPlayerType(row.second);
+        EXPECT_EQ(check_IsStopOthers(_PiMgr.tStreamMap.at(&second)), row.stopsOthers);
+    }
+}
+
 } // namespace

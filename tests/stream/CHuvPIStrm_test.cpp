@@ -6,6 +6,7 @@
 #include "common/page.h"
 #include "manager/manager.h"
 #include "support/numbers.h"
+#include "support/smart_tag_ptr.h"
 
 #include <tvmedia/report_info.h>
 
@@ -24,20 +25,6 @@ _ZEP_TRACK_ITEM_T SentRecord()
 {
     MiscItem::getInstance()->sendTrackItem();
     return desktop::Calls("CZepMessage::SendTrackItem").back().As<_ZEP_TRACK_ITEM_T>();
-}
-
-bool IsTheFirstTestOfItsProcess()
-{
-    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
-    for (int i = 0; i < run.total_test_suite_count(); ++i) {
-        const testing::TestSuite& suite = *run.GetTestSuite(i);
-        for (int j = 0; j < suite.total_test_count(); ++j) {
-            const testing::TestInfo* test = suite.GetTestInfo(j);
-            if (test != run.current_test_info() && test->result()->start_timestamp() != 0)
-                return false;
-        }
-    }
-    return true;
 }
 
 int ActiveState()
@@ -215,6 +202,32 @@ TEST_F(Stream, ResumeContinuesOnlyAPausedStream)
     EXPECT_EQ(m_record.pPIStream->Resume(), 0);
     EXPECT_EQ(CallCount("IKelStream_Play"), 1u);
     EXPECT_THAT(ArgumentsOf("vZep_NotifyPlayState"), ElementsAre(PISTRM_STATE_PLAY));
+}
+
+// A worker that cannot be told to end may still read its stream, which therefore stays. The host may open the
+// element anew meanwhile.
+TEST_F(Stream, AStreamWhoseWorkerRemainsAfterItsTearDownIsKept)
+{
+    // The tear-down writes SYNC, STOP, UNINIT, SYNC, and then tries EXIT three times.
+    auto writes = std::make_shared<std::atomic<int>>(0);
+    desktop::OnCall("CZepIpc::Write", [writes](const desktop::Call&) {
+        if (++*writes == 4)
+            desktop::SetResult("CZepIpc::Write", false);
+    });
+    m_element.Destroy();
+    desktop::OnCall("CZepIpc::Write", {});
+    desktop::SetResult("CZepIpc::Write", std::nullopt);
+
+    IBasePIStrm* kept = KEL::SmartTagPtr<IBasePIStrm>::RequireInst().get(m_record.tagIndex);
+    ASSERT_EQ(kept, m_record.pPIStream) << "the stream was deleted under its worker";
+    EXPECT_TRUE(kept->HasWorker());
+    m_element.OpenAndPlay();
+    EXPECT_TRUE(m_element.EventuallyReceived(CHUV_NFY_PLAYAFTERBUFFERING));
+
+    // Only the test can end that worker.
+    EXPECT_TRUE(kept->StopWork());
+    KEL::SmartTagPtr<IBasePIStrm>::RequireInst().release(m_record.tagIndex);
+    KEL::SmartTagPtr<IBasePIStrm>::RequireInst().release(m_record.tagIndex);
 }
 
 using Playback = ManagerTest;
@@ -400,8 +413,57 @@ TEST_F(Playback, StreamsAreNumberedInTheOrderOfTheirCreation)
     EXPECT_THAT(workers, testing::UnorderedElementsAre("CHXThread_#" + number, "CHXThread_#" + next));
 
     // Unless an earlier test of this process has made streams, these are its first.
-    if (IsTheFirstTestOfItsProcess()) {
+    if (TestsBegunInThisProcess() == 1) {
         EXPECT_EQ(number, "1");
+    }
+}
+
+// A stopped stream refuses a track choice itself, whatever its player would make of it.
+TEST_F(Playback, ATrackChoiceIsRefusedWhileTheStreamIsStopped)
+{
+    desktop::Medium medium;
+    medium.video.resize(2);
+    desktop::SetMedium(medium);
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "playing");
+        Element element;
+        element.OpenAndPlay();
+        const auto added = element.Received(CHUV_NFY_TRACK_ADDED);
+        ASSERT_FALSE(added.empty());
+        void* track = added.back().uData.tComponent.pComponent;
+        if (stopped) {
+            vStrmMgr_Stop(&element);
+            element.AwaitWorker();
+        }
+        IBasePIStrm& stream = *zep_pimgr_findstrm(&element)->pPIStream;
+        desktop::ForgetCalls();
+        const int expected = stopped ? -1 : 0;
+        EXPECT_EQ(stream.select_component(track), expected);
+        EXPECT_EQ(stream.unselect_component(track), expected);
+        const size_t switches = CallCount("IKelStream_SetVideo") + CallCount("IKelStream_SetAudio");
+        EXPECT_EQ(switches != 0, !stopped);
+        element.Destroy();
+    }
+}
+
+// An opened stream is ready and paused, but has not played: its rate is not yet the page's to change.
+TEST_F(Playback, ARateChangeBeforeTheFirstPlayIsRefused)
+{
+    for (const bool played : {false, true}) {
+        SCOPED_TRACE(played ? "played" : "opened");
+        Element element;
+        if (played)
+            element.OpenAndPlay();
+        else
+            element.Open();
+        element.AwaitWorker();
+        desktop::ForgetCalls();
+        element.ForgetNotifications();
+        EXPECT_EQ(zep_pimgr_findstrm(&element)->pPIStream->TrickPlay(2.0), played ? 0 : -1);
+        EXPECT_EQ(CallCount("IKelStream_SetSpeed"), played ? 1u : 0u);
+        EXPECT_EQ(element.Received(CHUV_NFY_SPEED_CHANGED).size(), played ? 1u : 0u);
+        EXPECT_EQ(CallCount("vZep_NotifyPlayState"), played ? 1u : 0u);
+        element.Destroy();
     }
 }
 
