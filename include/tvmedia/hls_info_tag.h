@@ -39,9 +39,10 @@ extern "C" {
 // when the items' text or the tag's value would be 8192 characters or longer.
 TVMEDIA_API int hlsCreateXraxoInfo(hlsXraxoInfoItems* items, int* pError);
 
-// Reads the tag of items->url into the items. A tag that starts the query is cut off, with all that follows
-// it. Nothing changes without a tag or with one that cannot be decoded. A refused integer is an error too,
-// but the rest is done as usual. Base64 padding that was left off is forgiven.
+// Reads the tag of items->url into the items. The tag that is read is cut off, with all that follows it,
+// when it starts a query as hlsCreateXraxoInfo writes it there: "?X-RAXO-INF=" in upper case. In any other
+// form it stays. Nothing changes without a tag or with one that cannot be decoded. A refused integer is an
+// error too, but the rest is done as usual. Base64 padding that was left off is forgiven.
 TVMEDIA_API int hlsParseXraxoInfo(hlsXraxoInfoItems* items, int* pError);
 
 // Divides `src` at its first "|" and returns 0. Without one, returns -1 and changes nothing.
@@ -55,8 +56,9 @@ TVMEDIA_API int hlsSplit(const std::string& src, std::string& fingerPrint, std::
 TVMEDIA_API bool hlsGetXraxoInfo(std::string url, std::string& out);
 
 // What follows `key` up to the next "&", without quotes. The key is given in upper case and matches in any
-// case, but only where an item begins: at the start of `src` or behind an "&". A security token ends only at
-// an "&" that a key follows. Returns 1, or 0 with `out` unchanged.
+// case, but only where an item begins: at the start of `src` or behind an "&" that is not inside a quoted
+// value. A value is quoted when a quote follows its "=", and runs to the next quote that an "&" or the end
+// follows. A security token ends only at an "&" that a key follows. Returns 1, or 0 with `out` unchanged.
 TVMEDIA_API int hlsGetKeyValue(std::string src, std::string key, std::string& out);
 
 // Reads a decoded list into every item but the URL. An integer that is neither empty nor a number, with

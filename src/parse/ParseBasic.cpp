@@ -1,4 +1,5 @@
 #include "parse/media_fragment.h"
+#include "parse/number_text.h"
 #include "parse/strict_base64.h"
 #include "support/c_string.h"
 #include "support/exception_barrier.h"
@@ -6,15 +7,13 @@
 
 #include <tvmedia/parsers.h>
 
-#include <sstream>
-
 namespace {
 
 void ReadFragment(std::string_view url, PLAYBACK_PARAM_T& param)
 {
     for (const FragmentKey& key : kFragmentKeys) {
-        const std::string value(key.ValueIn(url).value_or(""));
-        const int number = KEL::TransStringToNum<int>(value);
+        const std::string_view value = key.ValueIn(url).value_or("");
+        const int number = ReadInt(value);
         if (value.empty() || number < 0)
             continue;
         key.Store(param.tTrackInfo, number);
@@ -41,7 +40,7 @@ void ParseBasic::PreParseTrackInfo(char* text, PLAYBACK_PARAM_T* ptPlaybackParam
     else if (!strchr(source, '#'))
         LOG_CALL(kParserLog, "no need to find");
     else
-        CatchAll([&] { ReadFragment(source, *ptPlaybackParam); });
+        ReadFragment(source, *ptPlaybackParam);
 }
 
 int ParseBasic::IsEqualMimeType(const char* mime, const char* reference)
@@ -93,13 +92,7 @@ bool GetStringByStartEnd(const std::string& src, const std::string& start, const
 template<typename Number>
 Number TransStringToNum(const std::string& text)
 {
-    Number number {};
-    CatchAll([&] {
-        std::istringstream stream(text);
-        stream.imbue(std::locale::classic()); // the host's locale may group digits
-        stream >> number;
-    });
-    return number;
+    return ReadInt(text);
 }
 
 template int TransStringToNum<int>(const std::string&);

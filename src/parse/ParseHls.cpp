@@ -1,4 +1,5 @@
 #include "parse/host_text.h"
+#include "parse/info_tag.h"
 #include "parse/media_fragment.h"
 #include "support/c_string.h"
 #include "support/exception_barrier.h"
@@ -31,14 +32,12 @@ void CopyIfGiven(Field& field, int item)
 // False when a text could not be copied: the stream would start without the secret that it needs.
 bool FillSecurity(PLAYBACK_HLS_PARAM_T& hls, const hlsXraxoInfoItems& items)
 {
-    std::string fingerPrint;
-    std::string query;
     if (items.secType == HLS_SEC_TYPE_QUERY)
         return StoreText(hls.Query, items.secToken);
-    if (items.secType == HLS_SEC_TYPE_FINGERPRINT_AND_QUERY
-        && hlsSplit(items.secToken, fingerPrint, query) == HLS_XRAXO_INFO_OK)
-        return StoreText(hls.KeyKey, fingerPrint) && StoreText(hls.Query, query);
-    return true;
+    if (items.secType != HLS_SEC_TYPE_FINGERPRINT_AND_QUERY)
+        return true;
+    const auto halves = SplitAtBar(items.secToken);
+    return !halves || (StoreText(hls.KeyKey, halves->first) && StoreText(hls.Query, halves->second));
 }
 
 // False when a text could not be copied.
@@ -155,8 +154,7 @@ int ParseHls::callMLBParser(char** ppUrl, PLAYBACK_PARAM_T* ptPlaybackParam, con
     return CatchAll(kNoCopy, [&] {
         hlsXraxoInfoItems parserItem {};
         parserItem.url = url;
-        int error = 0;
-        switch (hlsParseXraxoInfo(&parserItem, &error)) {
+        switch (ReadInfoTag(parserItem)) {
         case HLS_XRAXO_INFO_OK: return TakeTaggedUrl(ppUrl, hls, parserItem);
         case HLS_XRAXO_INFO_NOTHING: return TakePlainUrl(*this, ppUrl, hls, parserItem.url);
         default: LOG_ERROR(kParserLog, "Leave,######## Parse X-RAXO-INFO Error"); return kNotSupported;

@@ -1,4 +1,5 @@
 #include "parse/host_text.h"
+#include "parse/number_text.h"
 #include "support/c_string.h"
 #include "support/exception_barrier.h"
 #include "support/log_components.h"
@@ -106,7 +107,7 @@ bool StoreItems(IKEL_STREAM_WV_INFO_T& wv, const Items& items)
             return false;
     }
     if (items.heartbeatPeriod)
-        wv.heartbeatPeriod = KEL::TransStringToNum<int>(*items.heartbeatPeriod);
+        wv.heartbeatPeriod = ReadInt(*items.heartbeatPeriod);
     if (!StoreText(wv.clientIP, ""))
         return false;
     LOG_CALL(kParserLog, "clientIP = %s", wv.clientIP);

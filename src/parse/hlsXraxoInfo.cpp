@@ -1,4 +1,6 @@
 #include "parse/base64_alphabet.h"
+#include "parse/info_tag.h"
+#include "parse/number_text.h"
 #include "support/c_string.h"
 #include "support/exception_barrier.h"
 #include "support/log_components.h"
@@ -15,8 +17,9 @@
 
 namespace {
 
-constexpr const char* kFirstParameterKey = "?X-RAXO-INF=";
-constexpr const char* kLaterParameterKey = "&X-RAXO-INF=";
+constexpr auto npos = std::string_view::npos;
+constexpr std::string_view kFirstParameterKey = "?X-RAXO-INF=";
+constexpr std::string_view kLaterParameterKey = "&X-RAXO-INF=";
 constexpr const char* kQuote = "\"";
 constexpr std::string_view kTokenKey = "SEC_TOKEN=\"";
 
@@ -80,7 +83,7 @@ int AddTag(hlsXraxoInfoItems& items)
         return HLS_XRAXO_INFO_ERROR;
     const size_t fragment = std::min(items.url.find('#'), items.url.size());
     const bool hasQuery = items.url.find('?') < fragment;
-    const std::string key = hasQuery ? kLaterParameterKey : kFirstParameterKey;
+    const std::string key(hasQuery ? kLaterParameterKey : kFirstParameterKey);
     items.url.insert(fragment, key + kQuote + *value + kQuote);
     return HLS_XRAXO_INFO_OK;
 }
@@ -129,20 +132,58 @@ size_t ParameterEnd(std::string_view rest)
     return rest.find_first_of("&#");
 }
 
-// The value of the first item that `key` begins, matched in any case, up to where `end` finds its end. An
-// item begins the list or follows an "&": a key inside another item's value is no key. The tag's keys bring
-// their separator with them.
-std::optional<std::string_view> FindValue(
-    std::string_view list, std::string_view key, size_t (*end)(std::string_view rest))
+// Behind the quote that ends the quoted value whose opening quote is at `opening`: the first that an "&" or
+// the list's end follows. Npos when there is none.
+size_t QuotedValueEnd(std::string_view list, size_t opening)
 {
-    std::string upper(list);
-    std::transform(upper.begin(), upper.end(), upper.begin(), hlsToUpper<char>);
+    for (size_t quote = list.find('"', opening + 1); quote != npos; quote = list.find('"', quote + 1)) {
+        if (quote + 1 == list.size() || list[quote + 1] == '&')
+            return quote + 1;
+    }
+    return npos;
+}
+
+// Where the item after the one at `start` begins, or npos. A value that opens with a quote right behind its
+// "=" is free text, so an "&" inside it begins nothing.
+size_t NextItem(std::string_view list, size_t start)
+{
+    const size_t mark = list.find_first_of("=&", start);
+    size_t end = mark; // the "&" behind the item, or the list's end
+    if (mark != npos && list[mark] == '=') {
+        const bool isQuoted = StartsWith(list.substr(mark + 1), kQuote);
+        end = isQuoted ? QuotedValueEnd(list, mark + 1) : list.find('&', mark);
+    }
+    return end < list.size() ? end + 1 : npos;
+}
+
+// Whether the text at `position` is `key`, which is given in upper case, in any case.
+bool IsKeyAt(std::string_view text, size_t position, std::string_view key)
+{
+    const std::string_view candidate = text.substr(position, key.size());
+    return candidate.size() == key.size()
+        && std::equal(key.begin(), key.end(), candidate.begin(),
+            [](char keyChar, char textChar) { return keyChar == hlsToUpper(textChar); });
+}
+
+// A key that was found, and its value up to where the finder of its end put it.
+struct Found {
+    size_t position;
+    std::string_view value;
+};
+
+// The first place where `key` stands, matched in any case, with its value up to where `end` finds its end.
+// A key is found only where an item begins, at the start of a list or behind an "&" that no quoted value
+// holds: a key inside another item's value is no key. The tag's keys bring their separator with them, and
+// are found anywhere in a URL.
+std::optional<Found> FindKey(
+    std::string_view text, std::string_view key, size_t (*end)(std::string_view rest))
+{
     const bool isSeparated = key.find_first_of("?&") == 0;
-    for (size_t position = upper.find(key); position != std::string::npos;
-         position = upper.find(key, position + 1)) {
-        if (isSeparated || position == 0 || list[position - 1] == '&') {
-            const std::string_view rest = list.substr(position + key.size());
-            return rest.substr(0, end(rest));
+    for (size_t position = 0; position < text.size();
+         position = isSeparated ? position + 1 : NextItem(text, position)) {
+        if (IsKeyAt(text, position, key)) {
+            const std::string_view rest = text.substr(position + key.size());
+            return Found {position, rest.substr(0, end(rest))};
         }
     }
     return std::nullopt;
@@ -157,24 +198,33 @@ std::string Unquoted(std::string text)
 
 OptionalString FindItem(std::string_view text, std::string_view key)
 {
-    const auto value = FindValue(text, key, key == kTokenKey ? TokenEnd : ItemEnd);
-    return value ? OptionalString(Unquoted(std::string(*value))) : std::nullopt;
+    const auto found = FindKey(text, key, key == kTokenKey ? TokenEnd : ItemEnd);
+    return found ? OptionalString(Unquoted(std::string(found->value))) : std::nullopt;
 }
 
+// The tag's value, and where the URL is cut: at its key when it is written exactly as the creator writes it
+// into a query of its own, otherwise nowhere.
+struct Tag {
+    std::string value;
+    size_t cut = npos;
+};
+
 // A browser that hands the URL on writes the tag's quotes as "%22".
-OptionalString FindTag(std::string_view url)
+std::optional<Tag> FindTag(std::string_view url)
 {
-    auto escaped = FindValue(url, kFirstParameterKey, ParameterEnd);
-    if (!escaped)
-        escaped = FindValue(url, kLaterParameterKey, ParameterEnd);
-    if (!escaped)
+    auto found = FindKey(url, kFirstParameterKey, ParameterEnd);
+    if (!found)
+        found = FindKey(url, kLaterParameterKey, ParameterEnd);
+    if (!found)
         return std::nullopt;
-    std::string value(escaped->size(), '\0');
+    const std::string_view escaped = found->value;
+    std::string value(escaped.size(), '\0');
     int valueSize = 0;
-    hlsURL_Decode(escaped->data(), static_cast<int>(escaped->size()), value.data(),
+    hlsURL_Decode(escaped.data(), static_cast<int>(escaped.size()), value.data(),
         static_cast<int>(value.size()), &valueSize);
     value.resize(valueSize);
-    return Unquoted(std::move(value));
+    const bool isExact = url.substr(found->position, kFirstParameterKey.size()) == kFirstParameterKey;
+    return Tag {Unquoted(std::move(value)), isExact ? found->position : npos};
 }
 
 // What the writer makes of an int, or an empty value, which counts as 0.
@@ -196,27 +246,10 @@ int ReadItems(std::string_view text, hlsXraxoInfoItems& items)
             continue;
         }
         const bool isNumber = value && IsNumber(*value);
-        items.*item.number = isNumber ? KEL::TransStringToNum<int>(*value) : HLS_XRAXO_INFO_UNSET;
+        items.*item.number = isNumber ? ReadInt(*value) : HLS_XRAXO_INFO_UNSET;
         if (value && !isNumber)
             result = HLS_XRAXO_INFO_ERROR;
     }
-    return result;
-}
-
-int ReadTag(hlsXraxoInfoItems& items)
-{
-    const OptionalString value = FindTag(items.url);
-    if (!value) {
-        PrintToStdout("X-RAXO-INF string nothing");
-        return HLS_XRAXO_INFO_NOTHING;
-    }
-    const OptionalString text = DecodeValue(*value);
-    if (!text) {
-        PrintToStdout("hlsInflate error");
-        return HLS_XRAXO_INFO_ERROR;
-    }
-    const int result = ReadItems(*text, items);
-    items.url = items.url.substr(0, items.url.find(kFirstParameterKey));
     return result;
 }
 
@@ -238,6 +271,31 @@ bool MoveIfFound(OptionalString value, std::string& out)
 
 } // namespace
 
+int ReadInfoTag(hlsXraxoInfoItems& items)
+{
+    const std::optional<Tag> tag = FindTag(items.url);
+    if (!tag) {
+        PrintToStdout("X-RAXO-INF string nothing");
+        return HLS_XRAXO_INFO_NOTHING;
+    }
+    const OptionalString text = DecodeValue(tag->value);
+    if (!text) {
+        PrintToStdout("hlsInflate error");
+        return HLS_XRAXO_INFO_ERROR;
+    }
+    const int result = ReadItems(*text, items);
+    items.url.resize(std::min(tag->cut, items.url.size()));
+    return result;
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> SplitAtBar(std::string_view text)
+{
+    const size_t bar = text.find('|');
+    if (bar == npos)
+        return std::nullopt;
+    return std::pair(text.substr(0, bar), text.substr(bar + 1));
+}
+
 int hlsCreateXraxoInfo(hlsXraxoInfoItems* items, int* pError)
 {
     return RunOnItems(items, pError, AddTag);
@@ -245,7 +303,7 @@ int hlsCreateXraxoInfo(hlsXraxoInfoItems* items, int* pError)
 
 int hlsParseXraxoInfo(hlsXraxoInfoItems* items, int* pError)
 {
-    return RunOnItems(items, pError, ReadTag);
+    return RunOnItems(items, pError, ReadInfoTag);
 }
 
 int hlsParseItems(std::string text, hlsXraxoInfoItems& items, int* pError)
@@ -255,12 +313,12 @@ int hlsParseItems(std::string text, hlsXraxoInfoItems& items, int* pError)
 
 int hlsSplit(const std::string& src, std::string& fingerPrint, std::string& rest)
 {
-    const size_t bar = src.find('|');
-    if (bar == std::string::npos)
+    const auto halves = SplitAtBar(src);
+    if (!halves)
         return HLS_XRAXO_INFO_ERROR;
     return CatchAll(HLS_XRAXO_INFO_ERROR, [&] {
         // Both halves are made first, because either output may be `src`.
-        std::tie(fingerPrint, rest) = std::pair(src.substr(0, bar), src.substr(bar + 1));
+        std::tie(fingerPrint, rest) = std::pair(std::string(halves->first), std::string(halves->second));
         return HLS_XRAXO_INFO_OK;
     });
 }
@@ -268,7 +326,10 @@ int hlsSplit(const std::string& src, std::string& fingerPrint, std::string& rest
 bool hlsGetXraxoInfo(std::string url, std::string& out)
 {
     out.clear();
-    return CatchAll(false, [&] { return MoveIfFound(FindTag(url), out); });
+    return CatchAll(false, [&] {
+        std::optional<Tag> tag = FindTag(url);
+        return MoveIfFound(tag ? OptionalString(std::move(tag->value)) : std::nullopt, out);
+    });
 }
 
 int hlsGetKeyValue(std::string src, std::string key, std::string& out)

@@ -128,6 +128,40 @@ TEST(HlsInfoTag, AKeyMatchesOnlyWhereAnItemBegins)
     }
 }
 
+// A quoted value is free text: an "&" inside it begins no item.
+TEST(HlsInfoTag, AQuotedValueIsNeverReadAsAnItem)
+{
+    const struct {
+        std::string list;
+        hlsXraxoInfoItems items;
+    } cases[] = {
+        {"SEC_TOKEN=\"a=1&apid=9\"&SEC_TYPE=1",
+            {"", "", kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, 1, "a=1&apid=9"}},
+        {"STIME=\"x&APID=7\"&APID=5", {"", "x", kUnset, kUnset, 5, kUnset, kUnset, kUnset, kUnset, ""}},
+        {"STIME=\"a&isLive=1\"&VQTY=2", {"", "a", kUnset, 2, kUnset, kUnset, kUnset, kUnset, kUnset, ""}},
+    };
+    for (const auto& [list, expected] : cases) {
+        hlsXraxoInfoItems items {};
+        int error = -1;
+        EXPECT_EQ(hlsParseItems(list, items, &error), 0) << list;
+        EXPECT_EQ(Values(items), Values(expected)) << list;
+    }
+}
+
+// Only the exact form of the tag leaves the URL, and only the tag that was read.
+TEST(HlsInfoTag, TheTagThatIsReadIsTheOneThatIsCut)
+{
+    const std::string read = TagValue(kList);
+    const std::string other = TagValue("APID=7");
+    for (const auto& [url, cut] :
+        {std::pair(kUrl + "?x-raxo-inf=" + read + "#?X-RAXO-INF=" + other, std::string()),
+            {kUrl + "?X-RAXO-INF=" + read + "#?x-raxo-inf=" + other, kUrl}}) {
+        const auto [result, items] = Parse(url);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Values(items), Values(ListedItems(cut.empty() ? url : cut))) << url;
+    }
+}
+
 TEST(HlsInfoTag, OtherFormsOfTheTagAreReadButStayInTheUrl)
 {
     for (const char* key : {"?a=1&X-RAXO-INF=", "?x-raxo-inf="}) {

@@ -1,7 +1,13 @@
+#include "common/captured_log.h"
+#include "common/loopback_server.h"
 #include "parse/parsing.h"
 
 #include <tvmedia/hls_codecs.h>
 #include <tvmedia/hls_info_tag.h>
+#include <tvmedia/settings.h>
+#include <tvmedia/stream_manager.h>
+
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
@@ -16,8 +22,9 @@ constexpr size_t kDoomedLength = 777;
 const std::string kDoomed(kDoomedLength, 'x');
 int copiesAllowed = 0;
 
-// While a parse is watched, its allocations are counted and the one numbered `failing` fails. The blocks
-// that it takes are remembered until they are freed, whether the watch is still on or not.
+// While a parse is watched, the allocations of its thread are counted and the one numbered `failing` fails.
+// The blocks that it takes are remembered until they are freed, whether the watch is still on or not. A
+// server's threads have watches of their own, which stay off.
 struct Watch {
     static constexpr long kNone = -1;
     bool isOn = false;
@@ -49,7 +56,8 @@ struct Watch {
         if (block && found != end)
             *found = held[--heldCount];
     }
-} g_watch;
+};
+thread_local Watch g_watch;
 
 } // namespace
 
@@ -98,6 +106,38 @@ void operator delete(void* block, size_t) noexcept
 }
 
 #pragma GCC visibility pop
+
+namespace {
+
+// libcurl's allocations are a download's too: it is given these before anything uses it, as a host may do.
+// Its blocks are not held, since a few of its own ways out of a failed allocation keep one.
+void* WatchedMalloc(size_t size)
+{
+    return g_watch.Fails() ? nullptr : __real_malloc(size);
+}
+
+void* WatchedCalloc(size_t count, size_t size)
+{
+    return g_watch.Fails() ? nullptr : __real_calloc(count, size);
+}
+
+void* WatchedRealloc(void* block, size_t size)
+{
+    return g_watch.Fails() ? nullptr : realloc(block, size);
+}
+
+char* WatchedStrdup(const char* text)
+{
+    const size_t size = strlen(text) + 1;
+    void* copy = WatchedMalloc(size);
+    return copy ? static_cast<char*>(memcpy(copy, text, size)) : nullptr;
+}
+
+const bool g_isCurlWatched = curl_global_init_mem(CURL_GLOBAL_DEFAULT, WatchedMalloc, free, WatchedRealloc,
+                                 WatchedStrdup, WatchedCalloc)
+    == CURLE_OK;
+
+} // namespace
 
 template<typename Parser>
 void ExpectNoUrl(int result, const std::string& source, const char* mime = kManifestType)
@@ -218,14 +258,18 @@ Outcome WatchedParse(const std::string& source, const char* mime, long failing)
     return outcome;
 }
 
-std::string TaggedHls(const std::string& items)
+// A URL whose tag holds the list as it is written, which need not be how the writer puts the items.
+std::string TaggedHls(const std::string& list)
 {
-    hlsXraxoInfoItems tag {};
-    int error = 0;
-    EXPECT_EQ(hlsParseItems(items, tag, &error), 0);
-    tag.url = "http://cdn.test/a.m3u8?b=1";
-    EXPECT_EQ(hlsCreateXraxoInfo(&tag, &error), 0);
-    return tag.url;
+    char packed[HLS_CODEC_BUFFER_SIZE];
+    int packedSize = 0;
+    EXPECT_EQ(hlsDeflate(list.data(), static_cast<int>(list.size()), packed, &packedSize, -1), 0);
+    std::string value(HLS_CODEC_BUFFER_SIZE, '\0');
+    int valueSize = 0;
+    hlsBase64_Encode(packed, packedSize, value.data(), static_cast<int>(value.size()), &valueSize);
+    hlsURL_simple_encode(value.data(), valueSize, value.data(), valueSize);
+    value.resize(valueSize);
+    return "http://cdn.test/a.m3u8?X-RAXO-INF=\"" + value + "\"";
 }
 
 std::string InitiatorDataUrl(const std::string& document)
@@ -240,56 +284,83 @@ std::string InitiatorDataUrl(const std::string& document)
 
 } // namespace
 
-// A parse that answers success starts a stream, which would fail at playback without its secrets.
+// A parse that answers success starts a stream, which would fail at playback without its secrets. Every text
+// is longer than what std::string keeps in place, so that each copy of it allocates, and the log lines, which
+// make copies of their own, are written in one round and held back in the other.
 TEST(ParserOutOfMemory, AParseThatSucceedsDespiteAFailedAllocationLacksNothingAndLeaksNothing)
 {
-    const std::string document = "<WRMHEADER>h</WRMHEADER><CustomData>c</CustomData>"
-                                 "<Content>http://cdn.test/b.ism/Manifest</Content>";
+    const std::string big = "-long-enough-to-be-allocated";
+    const std::string medium = "http://cdn.test/b" + big + ".ism/Manifest";
+    const std::string document = "<WRMHEADER>h" + big + "</WRMHEADER><CustomData>c" + big
+        + "</CustomData><Content>" + medium + "</Content>";
+    const std::string fingerPrint = "0123456789abcdef0123456789abcdef01234567";
+    const std::string query = "token=" + big + "&expires=1767225600";
+
+    LoopbackServer<> server;
+    server.Get("/init.xml", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(document, kInitiatorType);
+    });
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(g_isCurlWatched);
+    const ZEP_STRM_MGR_INIT_T init {};
+    ASSERT_EQ(vStrmMgr_Init(&init), 0);
+    vStrmMgr_SetUserAgent(("Browser/1.0 " + big).c_str());
+
     const struct {
         const char* name;
         Outcome (*parse)(const std::string&, const char*, long);
         std::string source;
         const char* mime;
         ZepDRMType drm;
-        const char* madeText; // one of those that the parse makes
+        std::string madeText; // one of those that the parse makes
     } cases[] = {
-        {"http", WatchedParse<ParseHttp>, "http://cdn.test/a.mp4", nullptr, ZEP_DRM_NONE,
-            "http://cdn.test/a.mp4"},
-        {"dash", WatchedParse<ParseDash>, "http://cdn.test/a.mpd", nullptr, ZEP_DRM_MARLIN, "marlin token"},
-        {"hls", WatchedParse<ParseHls>, "http://cdn.test/a.m3u8#t=5", nullptr, ZEP_DRM_NONE,
-            "http://cdn.test/a.m3u8"},
-        {"hls query", WatchedParse<ParseHls>, TaggedHls("STIME=\"noon\"&SEC_TYPE=1&SEC_TOKEN=\"q=1\""),
-            nullptr, ZEP_DRM_NONE, "q=1"},
-        {"hls key", WatchedParse<ParseHls>, TaggedHls("SEC_TYPE=2&SEC_TOKEN=\"print|q=1\""), nullptr,
-            ZEP_DRM_NONE, "q=1"},
-        {"manifest", WatchedParse<ParseMss>, "http://cdn.test/a.ism/Manifest", kManifestType, ZEP_DRM_NONE,
-            "http://cdn.test/a.ism/Manifest"},
+        {"http", WatchedParse<ParseHttp>, medium, nullptr, ZEP_DRM_NONE, medium},
+        {"dash", WatchedParse<ParseDash>, medium, nullptr, ZEP_DRM_MARLIN, "marlin token" + big},
+        {"hls", WatchedParse<ParseHls>, medium + "#t=5", nullptr, ZEP_DRM_NONE, medium},
+        {"hls query", WatchedParse<ParseHls>,
+            TaggedHls("STIME=\"noon" + big + "\"&SEC_TYPE=1&SEC_TOKEN=\"" + query + "\""), nullptr,
+            ZEP_DRM_NONE, query},
+        {"hls key", WatchedParse<ParseHls>,
+            TaggedHls("SEC_TYPE=2&SEC_TOKEN=\"" + fingerPrint + "|" + query + "\""), nullptr, ZEP_DRM_NONE,
+            fingerPrint},
+        {"hls long type", WatchedParse<ParseHls>,
+            TaggedHls("SEC_TYPE=1" + big + "&APID=25" + big + "&SEC_TOKEN=\"" + query + "\""), nullptr,
+            ZEP_DRM_NONE, query},
+        {"manifest", WatchedParse<ParseMss>, medium, kManifestType, ZEP_DRM_NONE, medium},
         {"stored initiator", WatchedParse<ParseMss>, "http://cdn.test/init.xml", kInitiatorType,
-            ZEP_DRM_PLAYREADY, "http://cdn.test/b.ism/Manifest"},
+            ZEP_DRM_PLAYREADY, medium},
         {"data initiator", WatchedParse<ParseMss>, InitiatorDataUrl(document + "."), kInitiatorType,
-            ZEP_DRM_NONE, "http://cdn.test/b.ism/Manifest"},
+            ZEP_DRM_NONE, medium},
+        {"downloaded initiator", WatchedParse<ParseMss>, server.Url("/init.xml"), kInitiatorType,
+            ZEP_DRM_NONE, medium},
         {"widevine", WatchedParse<ParseWv>,
-            "u|deviceId=D|destinationUniqueId=U|deviceTypeId=T|streamId=S|emmURL=E|userData=X|portalId=P"
-            "|signonURL=A|logURL=L|heartbeatPeriod=30",
-            nullptr, ZEP_DRM_NONE, ""},
+            medium + "|deviceId=D" + big + "|destinationUniqueId=U" + big + "|deviceTypeId=T" + big
+                + "|streamId=S" + big + "|emmURL=E" + big + "|userData=X" + big + "|portalId=P" + big
+                + "|signonURL=A" + big + "|logURL=L" + big + "|heartbeatPeriod=30",
+            nullptr, ZEP_DRM_NONE, "U" + big + "|T" + big},
     };
-    for (const auto& [name, parse, source, mime, drm, madeText] : cases) {
-        std::optional<RegisteredToken> token;
-        if (drm != ZEP_DRM_NONE)
-            token.emplace(drm, drm == ZEP_DRM_MARLIN ? "marlin token" : document);
-        parse(source, mime, Watch::kNone); // what is made once, such as a log word
-        const Outcome undisturbed = parse(source, mime, Watch::kNone);
-        ASSERT_EQ(undisturbed.result, 1) << name;
-        ASSERT_EQ(undisturbed.leaked, 0u) << name;
-        ASSERT_THAT(undisturbed.texts, testing::Contains(madeText)) << name;
-        for (long failing = 0; failing < undisturbed.allocations; ++failing) {
-            const Outcome outcome = parse(source, mime, failing);
-            EXPECT_EQ(outcome.leaked, 0u) << name << ", allocation " << failing;
-            if (outcome.result == 1) {
-                EXPECT_EQ(outcome.texts, undisturbed.texts) << name << ", allocation " << failing;
+    for (const int32_t mask : {0, CapturedLog::kEverything}) {
+        for (const auto& [name, parse, source, mime, drm, madeText] : cases) {
+            const std::string context = std::string(name) + (mask ? ", logged" : "");
+            std::optional<RegisteredToken> token;
+            if (drm != ZEP_DRM_NONE)
+                token.emplace(drm, drm == ZEP_DRM_MARLIN ? "marlin token" + big : document);
+            const CapturedLog log(mask);
+            parse(source, mime, Watch::kNone); // what is made once, such as a log word
+            const Outcome undisturbed = parse(source, mime, Watch::kNone);
+            ASSERT_EQ(undisturbed.result, 1) << context;
+            ASSERT_EQ(undisturbed.leaked, 0u) << context;
+            ASSERT_THAT(undisturbed.texts, testing::Contains(madeText)) << context;
+            for (long failing = 0; failing < undisturbed.allocations; ++failing) {
+                const Outcome outcome = parse(source, mime, failing);
+                EXPECT_EQ(outcome.leaked, 0u) << context << ", allocation " << failing;
+                if (outcome.result == 1) {
+                    EXPECT_EQ(outcome.texts, undisturbed.texts) << context << ", allocation " << failing;
+                }
             }
         }
     }
+    vStrmMgr_Uninit();
 }
 
 // The host would believe that its parses will find the token.
