@@ -1,4 +1,5 @@
 // The DRM-info store. Its token is a secret and is never logged.
+#include "manager/drm_token.h"
 #include "manager/manager.h"
 
 #include "support/c_string.h"
@@ -74,6 +75,12 @@ bool vPiMgr_GetDrmInfo(ZepDRMType eType, void** ppData)
     }
     *ppData = action.release();
     return true;
+}
+
+bool IsDrmTokenLost()
+{
+    const KEL::RangeLock lock(g_PiMgrMutex);
+    return _PiMgr.tDRMInfo.eType != ZEP_DRM_NONE && !_PiMgr.tDRMInfo.token;
 }
 
 void vPiMgr_FreeDrmInfo(ZepDRMType eType, void** ppData)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "manager/drm_token.h"
+
 #include <tvmedia/drm_info.h>
 #include <tvmedia/no_copy_base.h>
 
@@ -17,7 +19,7 @@ class StoredToken : KEL::NoCopyBase {
 public:
     explicit StoredToken(ZepDRMType type)
         : m_type(type)
-        , m_isCopied(vPiMgr_GetDrmInfo(m_type, &m_record) && m_record)
+        , m_isCopied(vPiMgr_GetDrmInfo(m_type, &m_record) && m_record && !IsLost(m_record))
     {
     }
 
@@ -27,8 +29,9 @@ public:
             vPiMgr_FreeDrmInfo(m_type, &m_record);
     }
 
-    // Empty when the store's token could not be copied out, which must fail the parse. NULL when the store
-    // holds no token: it may have been emptied since its type was read.
+    // Empty when the store's token could not be copied out, or could not be kept when the host stored it:
+    // either must fail the parse. NULL when the store holds no token: it may have been emptied since its type
+    // was read.
     std::optional<const char*> Text() const
     {
         if (!m_isCopied)
@@ -37,6 +40,11 @@ public:
     }
 
 private:
+    static bool IsLost(const void* record)
+    {
+        return !static_cast<const ZEP_DRM_ACTION_T*>(record)->pcActionToken && IsDrmTokenLost();
+    }
+
     ZepDRMType m_type;
     void* m_record = nullptr;
     bool m_isCopied;

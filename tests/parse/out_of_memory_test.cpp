@@ -363,15 +363,29 @@ TEST(ParserOutOfMemory, AParseThatSucceedsDespiteAFailedAllocationLacksNothingAn
     vStrmMgr_Uninit();
 }
 
-// The host would believe that its parses will find the token.
-TEST(ParserOutOfMemory, TheDrmStoreSaysWhenItCannotKeepAToken)
+// The host would believe that its parses will find the token, and the medium cannot play without it. A parse
+// that takes no token of that type goes on as before.
+TEST(ParserOutOfMemory, ATokenThatTheDrmStoreCouldNotKeepFailsTheParseThatWouldTakeIt)
 {
-    std::string text(100, 't');
-    ZEP_DRM_ACTION_T action {text.data()};
-    g_watch.Start(0);
-    const bool isKept = vPiMgr_SetDrmInfo(ZEP_DRM_MARLIN, &action);
-    g_watch.isOn = false;
-    EXPECT_FALSE(isKept);
-    EXPECT_EQ(Parsing<ParseDash>().Parse("x.mpd"), 1); // the store is empty
-    vPiMgr_ResetDrmInfo();
+    const std::string initiator = InitiatorDataUrl("<Content>http://cdn.test/a.ism/Manifest</Content>");
+    for (const ZepDRMType type : {ZEP_DRM_MARLIN, ZEP_DRM_PLAYREADY}) {
+        const bool isMarlin = type == ZEP_DRM_MARLIN;
+        std::string text(100, 't');
+        ZEP_DRM_ACTION_T action {text.data()};
+        g_watch.Start(0);
+        const bool isKept = vPiMgr_SetDrmInfo(type, &action);
+        g_watch.isOn = false;
+        EXPECT_FALSE(isKept);
+
+        Parsing<ParseDash> dash;
+        EXPECT_EQ(dash.Parse("x.mpd"), isMarlin ? 0 : 1) << type;
+        EXPECT_EQ(dash.dash.eDrmType, 0);
+        EXPECT_EQ(dash.url == nullptr, isMarlin); // not the previous medium's
+        Parsing<ParseMss> mss;
+        EXPECT_EQ(mss.Parse(initiator, kInitiatorType), isMarlin ? 1 : 2) << type;
+
+        vPiMgr_ResetDrmInfo();
+        EXPECT_EQ(Parsing<ParseDash>().Parse("x.mpd"), 1);
+        EXPECT_EQ(Parsing<ParseMss>().Parse(initiator, kInitiatorType), 1);
+    }
 }
