@@ -242,6 +242,8 @@ private:
     void ChooseFirstSubtitle(const std::string& language);
     void ReapplyAudio();
     void ReapplySubtitles();
+    void ChangeSubtitleLanguage();
+    void SelectSubtitleIn(const std::string& language);
     void SwitchSubtitlesOff();
     bool ApplySubtitlePlane();
     bool SubtitlePlaneShows() const;

@@ -77,20 +77,14 @@ void CRGPlayback::SetComponent(UVABackend::AVComponent* component)
     const std::optional<uint16_t> index = track ? MiddlewareIndex(*track) : std::nullopt;
     if (!index)
         return;
-    if (track->type == AV_COMPONENT_SUBTITLE) {
+    if (track->type == AV_COMPONENT_SUBTITLE)
         SelectSubtitle(*index);
-        return;
-    }
-    const TrackList& list = ListOf(*track);
-    for (KelAVComponent* other : list) {
-        if (other->isActive())
-            Mark(other, false);
-    }
-    SwitchTo(list, *index, track->type == AV_COMPONENT_VIDEO ? IKelStream_SetVideo : IKelStream_SetAudio);
+    else
+        SwitchTo(ListOf(*track), *index,
+            track->type == AV_COMPONENT_VIDEO ? IKelStream_SetVideo : IKelStream_SetAudio);
 }
 
-// The marks of the other subtitle tracks stay. A selection that the middleware refuses leaves the viewer's
-// wish as it was.
+// A selection that the middleware refuses leaves the viewer's wish as it was.
 void CRGPlayback::SelectSubtitle(uint16_t index)
 {
     const bool planeSet = IKelStream_SetSubTitlePlane(m_hRgHandle, IKEL_STREAM_PLANE_0) == IKEL_STREAM_OK;
@@ -100,6 +94,7 @@ void CRGPlayback::SelectSubtitle(uint16_t index)
     ApplySubtitlePlane();
 }
 
+// The marks follow the track that the middleware plays: they move only once it has taken the new one.
 bool CRGPlayback::SwitchTo(
     const TrackList& list, uint16_t index, int (*select)(IKEL_STREAM_HANDLE_T, uint16_t))
 {
@@ -109,6 +104,10 @@ bool CRGPlayback::SwitchTo(
         LOG_ERROR(
             kLog, "SetTrackInfo error = %d, track type = %d, track id = %d", result, track->type, index);
         return false;
+    }
+    for (KelAVComponent* other : list) {
+        if (other != track && other->isActive())
+            Mark(other, false);
     }
     Mark(track, true);
     LOG_CALL(kLog, "SetTrackInfo successful, track type = %d, track id = %d", track->type, index);

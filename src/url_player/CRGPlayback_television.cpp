@@ -7,7 +7,8 @@
 
 namespace {
 
-// The language outweighs the description, which only chooses among tracks of equal language.
+// The language outweighs the description, which only chooses among tracks of equal language: one with a
+// narrator while the viewer asks for audio description, one without while the viewer does not.
 constexpr int kLanguageScore = 2;
 constexpr int kAudioDescriptionScore = 1;
 
@@ -74,7 +75,7 @@ struct CRGPlayback::AudioSettings {
     int Score(KelAVComponent* track) const
     {
         return (Speaks(track, language) ? kLanguageScore : 0)
-            + (description && track->getAudioDescription() ? kAudioDescriptionScore : 0);
+            + (track->getAudioDescription() == description ? kAudioDescriptionScore : 0);
     }
 };
 
@@ -178,7 +179,7 @@ void CRGPlayback::SysConfigNfyCallbackInternal(int group, int code, void* data)
     switch (code) {
     case BROWSER_HBBTV_CONFIG_AUDIO_LANG_CHANGED:
     case BROWSER_HBBTV_CONFIG_AUDIO_DESCRIPTION_CHANGED: return ReapplyAudio();
-    case BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED:
+    case BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED: return ChangeSubtitleLanguage();
     case BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED: return ReapplySubtitles();
     case BROWSER_HBBTV_CONFIG_NEXT_AUDIO: return SelectNextAudio();
     case BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK_NUM:
@@ -196,6 +197,7 @@ void CRGPlayback::ReapplyAudio()
     ChooseAudio(settings);
 }
 
+// The setting going on or off is the viewer's wish.
 void CRGPlayback::ReapplySubtitles()
 {
     const SubtitleSettings settings;
@@ -205,8 +207,26 @@ void CRGPlayback::ReapplySubtitles()
         return LOG_CALL(kLog, "no subtitle track");
     if (!settings.on)
         return SwitchSubtitlesOff();
+    SelectSubtitleIn(settings.language);
+}
+
+// Another language changes the track of the subtitles that the viewer wants, and not whether they are wanted:
+// those that a page chose while the setting is off stay.
+void CRGPlayback::ChangeSubtitleLanguage()
+{
+    const SubtitleSettings settings;
+    const Lock lock = CRGLock();
+    if (m_vSubtitleComponents.empty())
+        return LOG_CALL(kLog, "no subtitle track");
+    if (!m_fgSubtitlesWanted)
+        return LOG_CALL(kLog, "subtitles not wanted, language %s kept for later", settings.language.c_str());
+    SelectSubtitleIn(settings.language);
+}
+
+void CRGPlayback::SelectSubtitleIn(const std::string& language)
+{
     // Whatever its mark: a track keeps that when subtitles go off or another track takes over.
-    if (const std::optional<int> match = FirstSpeaking(m_vSubtitleComponents, settings.language))
+    if (const std::optional<int> match = FirstSpeaking(m_vSubtitleComponents, language))
         SetComponent(m_vSubtitleComponents[*match]);
     else
         LOG_CALL(kLog, "no match subtitle track");

@@ -181,8 +181,8 @@ TEST_F(PlayerTracks, EveryProtocolSwitchesEveryKindByItsPosition)
         EXPECT_THAT(ArgumentsOf("IKelStream_SetVideo"), ElementsAre(1));
         EXPECT_THAT(ArgumentsOf("IKelStream_SetAudio"), ElementsAre(2));
         EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), ElementsAre(1, 0));
-        EXPECT_EQ(Marks(kVideo) + Marks(kAudio) + Marks(kSubtitle), "0100111");
-        EXPECT_EQ(TakeEvents(), Events(6, kChanged));
+        EXPECT_EQ(Marks(kVideo) + Marks(kAudio) + Marks(kSubtitle), "0100110");
+        EXPECT_EQ(TakeEvents(), Events(7, kChanged));
 
         player->UnselectComponent(Track(kVideo, 1));
         player->UnselectComponent(Track(kAudio, 2));
@@ -195,12 +195,31 @@ TEST_F(PlayerTracks, EveryProtocolSwitchesEveryKindByItsPosition)
     }
 }
 
+// So the remote control's requests still find the track that plays.
+TEST_F(PlayerTracks, AMarkStaysOnTheTrackThatPlaysUntilTheMiddlewareHasTakenAnother)
+{
+    Start();
+    player->SelectComponent(Track(kAudio, 2));
+    player->SelectComponent(Track(kSubtitle, 1));
+    Forget();
+    for (const char* call : {"IKelStream_SetVideo", "IKelStream_SetAudio", "IKelStream_SetSubTitle"})
+        desktop::SetNextResult(call, -1);
+    for (const auto& [kind, index] : {std::pair {kVideo, 1}, {kAudio, 1}, {kSubtitle, 0}})
+        player->SelectComponent(Track(kind, index));
+    EXPECT_EQ(Marks(kVideo) + Marks(kAudio) + Marks(kSubtitle), "1000101");
+    EXPECT_THAT(TakeEvents(), IsEmpty());
+
+    int32_t playing = 99;
+    desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_GET_AUDIO_TRACK, &playing);
+    EXPECT_EQ(playing, 2);
+    desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_NEXT_AUDIO);
+    EXPECT_THAT(ArgumentsOf("IKelStream_SetAudio"), ElementsAre(1, 0));
+    EXPECT_EQ(Marks(kAudio), "100");
+}
+
 TEST_F(PlayerTracks, ASwitchThatFailsOrIsRefusedMarksNothing)
 {
     Start();
-    desktop::SetNextResult("IKelStream_SetAudio", -1);
-    player->SelectComponent(Track(kAudio, 1));
-    EXPECT_EQ(Marks(kAudio), "000");
     player->SelectComponent(Track(kSubtitle, 0));
     desktop::SetNextResult("IKelStream_SetSubTitleShowHide", -1);
     player->UnselectComponent(Track(kSubtitle, 0));
@@ -247,11 +266,12 @@ TEST_F(PlayerTracks, AudioGoesByLanguageThenDescriptionThenOrder)
         bool description;
         const char* atFirstPlay;
         const char* onRequest;
-    } cases[] = {{"ita", false, "10000", "10000"}, {"fre", false, "01000", "01000"},
-        {"fra", false, "01000", "01000"}, {"eng", true, "10000", "10000"}, {"deu", true, "00001", "00001"},
-        {"ita", true, "00010", "00010"}};
+    } cases[] = {{"ita", false, "100000", "100000"}, {"fre", false, "010000", "010000"},
+        {"fra", false, "010000", "010000"}, {"eng", true, "100000", "100000"},
+        {"deu", true, "000010", "000010"}, {"ita", true, "000100", "000100"},
+        {"deu", false, "000001", "000001"}, {"spa", false, "000100", "000100"}};
     ChangeMedium([](desktop::Medium& medium) {
-        medium.audio = TracksIn({"eng", "fre", "fra", "spa", "deu"});
+        medium.audio = TracksIn({"eng", "fre", "fra", "spa", "deu", "deu"});
         medium.audio[3].kind = medium.audio[4].kind = IKEL_STREAM_KIND_DESCRIPTION;
         medium.currentAudio = 2;
     });
@@ -343,19 +363,36 @@ TEST_F(PlayerTracks, TheFirstPlayShowsThePreferredSubtitlesOrElseTheFirst)
     }
 }
 
-TEST_F(PlayerTracks, SubtitlesReturnAfterAnotherLanguageAndAfterBeingOff)
+// Only the setting going on or off, or a selection, changes whether subtitles are wanted; another language
+// moves wanted subtitles to it, such as those that the page chose while the setting is off.
+TEST_F(PlayerTracks, ALanguageChangeMovesWantedSubtitlesAndOnlyTheSettingChangesTheWish)
 {
     const struct {
         const char* language;
+        bool on;
+        int code;
         Numbers selected;
-    } steps[] = {{"deu", {1}}, {"eng", {0}}, {nullptr, {0xfffe, 0xffff}}, {"eng", {0}}, {"ita", {}}};
-    PreferSubtitles("eng");
+        char shown;
+    } steps[] = {{"deu", false, BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED, {1}, '1'},
+        {"deu", false, BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED, {0xfffe, 0xffff}, '0'},
+        {"eng", false, BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED, {}, '-'},
+        {"eng", true, BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED, {0}, '1'},
+        {"ita", true, BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED, {}, '1'},
+        {"deu", true, BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED, {1}, '1'}};
+    PreferSubtitles(nullptr);
     Start();
+    player->SelectComponent(Track(kSubtitle, 0));
+    Forget();
     for (const auto& step : steps) {
-        PreferSubtitles(step.language);
-        desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_SUBTITLE_LANG_CHANGED + (&step - steps) % 2);
+        SCOPED_TRACE(&step - steps);
+        desktop::ChangeTelevision([&](desktop::Television& television) {
+            television.subtitleLanguage = step.language;
+            television.subtitlesOn = step.on;
+        });
+        desktop::SendTelevisionRequest(step.code);
         EXPECT_EQ(ArgumentsOf("IKelStream_SetSubTitle"), step.selected);
-        EXPECT_THAT(LastArguments("IKelStream_SetSubTitleShowHide"), ElementsAre(step.language != nullptr));
+        const Numbers plane = ArgumentsOf("IKelStream_SetSubTitleShowHide");
+        EXPECT_EQ(plane.empty() ? '-' : plane.back() ? '1' : '0', step.shown);
         Forget();
     }
 }
