@@ -88,6 +88,7 @@ TV_PIN_SIZE(_PLAYBACK_NTF_DATA_T, 32);
 TV_PIN_FIELD(_PLAYBACK_NTF_DATA_T, i4ContentType, 4);
 TV_PIN_FIELD(_PLAYBACK_NTF_DATA_T, uData, 8);
 TV_PIN_FIELD(_PLAYBACK_NTF_DATA_T, uData.tRange.u8EndMs, 16);
+TV_PIN_FIELD(_PLAYBACK_NTF_DATA_T, uData.tComponent.u1Flag, 8);
 TV_PIN_FIELD(_PLAYBACK_NTF_DATA_T, uData.tComponent.pComponent, 12);
 
 // The host's notify callback. `tag` is the one of the new-stream request; `data` is valid during the call.

@@ -22,6 +22,21 @@ struct PLAYBACK_INIT_PARAM_T {
     uint32_t u4PlayerTag; // what the player gives the platform in place of its address
     const char* pcRootCA;
 };
+TV_PIN_SIZE(PLAYBACK_INIT_PARAM_T, 56);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, pcCookie, 4);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, pcUserAgent, 8);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, pcProxy, 12);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, tCallbackInfo.pfnNotify, 16);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, tCallbackInfo.pvAppTag, 20);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, i4ResW, 24);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, i4ResH, 28);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, fgReserved, 32);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, ptPlaybackParam, 36);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, pcMimeType, 40);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, fg_skip_id3_parse, 44);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, fg_skip_shortcast_parse, 45);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, u4PlayerTag, 48);
+TV_PIN_FIELD(PLAYBACK_INIT_PARAM_T, pcRootCA, 52);
 
 // The video's window in browser pixels.
 struct STRM_RECT {
@@ -32,6 +47,9 @@ struct STRM_RECT {
     int32_t i4ResW;
     int32_t i4ResH;
 };
+TV_PIN_SIZE(STRM_RECT, 24);
+TV_PIN_FIELD(STRM_RECT, i4Height, 12);
+TV_PIN_FIELD(STRM_RECT, i4ResH, 20);
 
 // Every operation runs on the stream's worker thread, except Abort and GetLinkSpeed. None has a result: a
 // player reports what happens through the callback of its init record. An operation that a player does not
