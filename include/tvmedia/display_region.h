@@ -22,7 +22,8 @@ public:
 
     virtual ~CDispRectCfg();
 
-    // Saves the region and registers the module. While a region is saved it succeeds and does neither.
+    // Registers the module, and saves the region unless one is saved already: a module that comes while
+    // another uses the screen shares the region that the first one found.
     unsigned long storeRegion(void* module);
 
     // Shrinks the region to a dot. Always succeeds.

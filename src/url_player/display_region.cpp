@@ -78,7 +78,10 @@ unsigned long CDispRectCfg::storeRegion(void* module)
     const KEL::RangeLock lock(m_mutex);
     if (m_stored) {
         LogRegion("The display region already stored.", m_region);
-        return kSuccess;
+        return CatchAll(kFailure, [&] {
+            m_modules.insert(module);
+            return kSuccess;
+        });
     }
     STDERR_LOG_INFO(kPlayerSource, "try to store the disp rectangle");
     const auto region = ReadRegion();

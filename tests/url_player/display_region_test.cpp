@@ -25,19 +25,23 @@ std::vector<uint32_t> Region()
 
 } // namespace
 
-TEST(CDispRectCfg, OnlyTheModuleThatStoredTheRegionBringsItBack)
+// Whichever module stored first, the region comes back once the last one that uses the screen restores it.
+TEST(CDispRectCfg, TheRegionComesBackWhenTheLastModuleThatStoredItRestores)
 {
-    SetRegion({1, 2, 0, 4});
-    EXPECT_EQ(g_config.storeRegion(&g_first), 0u);
-    EXPECT_EQ(g_config.muteScreen(&g_first), 0u);
-    EXPECT_EQ(g_config.storeRegion(&g_second), 0u);
-    EXPECT_EQ(g_config.restoreRegion(&g_second), 0u);
-    EXPECT_THAT(Region(), ElementsAre(0, 0, 1, 1));
+    for (const auto& [firstOut, lastOut] :
+        {std::pair {&g_first, &g_second}, std::pair {&g_second, &g_first}}) {
+        SetRegion({1, 2, 0, 4});
+        EXPECT_EQ(g_config.storeRegion(&g_first), 0u);
+        EXPECT_EQ(g_config.muteScreen(&g_first), 0u);
+        EXPECT_EQ(g_config.storeRegion(&g_second), 0u); // finds the region stored, not the muted one
+        EXPECT_EQ(g_config.restoreRegion(firstOut), 0u);
+        EXPECT_EQ(g_config.restoreRegion(firstOut), 0u); // twice is once
+        EXPECT_THAT(Region(), ElementsAre(0, 0, 1, 1));
 
-    EXPECT_EQ(g_config.storeRegion(&g_second), 0u);
-    EXPECT_EQ(g_config.restoreRegion(&g_first), 0u);
-    EXPECT_THAT(Region(), ElementsAre(1, 2, 0, 4));
-    EXPECT_EQ(g_config.restoreRegion(&g_first), CDispRectCfg::kFailure);
+        EXPECT_EQ(g_config.restoreRegion(lastOut), 0u);
+        EXPECT_THAT(Region(), ElementsAre(1, 2, 0, 4));
+        EXPECT_EQ(g_config.restoreRegion(lastOut), CDispRectCfg::kFailure);
+    }
 }
 
 TEST(CDispRectCfg, ASizelessRegionComesBackFullAndAStreamDoesNotUseItUp)
