@@ -7,8 +7,9 @@
 
 namespace {
 
-// The language outweighs the description, which only chooses among tracks of equal language: one with a
-// narrator while the viewer asks for audio description, one without while the viewer does not.
+// The language outweighs the description, which only chooses among tracks that match the language equally
+// well: one with a narrator while the viewer asks for audio description, one without while the viewer does
+// not.
 constexpr int kLanguageScore = 2;
 constexpr int kAudioDescriptionScore = 1;
 
@@ -41,28 +42,19 @@ const char* LanguageOf(KelAVComponent* track)
     return track->getLanguage(KelAVComponent::LANGUAGE_TYPE_ISO_639_2);
 }
 
-// Two ISO 639-2 codes name one language when they are the same, or when the language map gives both the same
-// two-letter code: so either code of a language that has two finds the tracks that carry the other. A
-// preference that the television left empty finds nothing.
-bool Speaks(KelAVComponent* track, const std::string& language)
-{
-    const char* own = LanguageOf(track);
-    if (!own || language.empty())
-        return false;
-    if (own == language)
-        return true;
-    const char* ownTag = getBcp47FromIso639(own);
-    const char* tag = getBcp47FromIso639(language.c_str());
-    return ownTag && tag && strcmp(ownTag, tag) == 0;
-}
-
+// The first track of the best match, if any matches at all.
 std::optional<int> FirstSpeaking(const std::vector<KelAVComponent*>& tracks, const std::string& language)
 {
+    std::optional<int> best;
+    LanguageMatch bestMatch = LanguageMatch::None;
     for (size_t position = 0; position < tracks.size(); ++position) {
-        if (Speaks(tracks[position], language))
-            return static_cast<int>(position);
+        if (const LanguageMatch match = MatchLanguage(LanguageOf(tracks[position]), language.c_str());
+            match > bestMatch) {
+            best = static_cast<int>(position);
+            bestMatch = match;
+        }
     }
-    return std::nullopt;
+    return best;
 }
 
 } // namespace
@@ -74,7 +66,7 @@ struct CRGPlayback::AudioSettings {
 
     int Score(KelAVComponent* track) const
     {
-        return (Speaks(track, language) ? kLanguageScore : 0)
+        return static_cast<int>(MatchLanguage(LanguageOf(track), language.c_str())) * kLanguageScore
             + (track->getAudioDescription() == description ? kAudioDescriptionScore : 0);
     }
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -14,20 +15,39 @@ using Case = std::pair<const char*, const char*>;
 TEST(LanguageMap, ACodeMustMatchExactly)
 {
     const Case cases[] = {{"aar", "aa"}, {"zul", "zu"}, {"fre", "fr"}, {"fra", "fr"}, {"mol", "mo"},
-        {"ndl", "nd"}, {"bih", "bh"}, {"bos", nullptr}, {"ENG", nullptr}, {"en", nullptr}, {"engl", nullptr},
-        {"", nullptr}, {nullptr, nullptr}};
+        {"ndl", nullptr}, {"bih", "bh"}, {"bos", nullptr}, {"ENG", nullptr}, {"en", nullptr},
+        {"engl", nullptr}, {"", nullptr}, {nullptr, nullptr}};
     for (const auto& [code, tag] : cases)
         EXPECT_STREQ(getBcp47FromIso639(code), tag) << code;
 }
 
 TEST(LanguageMap, ATagGivesTheCodeOfTheLanguageThatItsFirstSubtagNames)
 {
-    const Case cases[] = {{"en-GB", "eng"}, {"fr", "fra"}, {"nl", "dut"}, {"zh", "chi"}, {"sr", "scc"},
-        {"hr", "hrv"}, {"nd", "nde"}, {"est", "est"}, {"est-EE", "est"}, {"fre", "fre"}, {"fil", nullptr},
-        {"nds-DE", nullptr}, {"engl", nullptr}, {"e-GB", nullptr}, {"-en", nullptr}, {"bs", nullptr},
-        {"EN", nullptr}, {"e", nullptr}, {"", nullptr}, {nullptr, nullptr}};
+    const Case cases[] = {{"en-GB", "eng"}, {"en_GB", "eng"}, {"EN", "eng"}, {"En-gb", "eng"}, {"ENG", "eng"},
+        {"fr", "fra"}, {"nl", "dut"}, {"zh", "chi"}, {"sr", "scc"}, {"hr", "hrv"}, {"nd", "nde"},
+        {"est", "est"}, {"est-EE", "est"}, {"fre", "fre"}, {"mol", "mol"}, {"fil", "fil"}, {"FIL_ph", "fil"},
+        {"nds-DE", "nds"}, {"gsw", "gsw"}, {"ndl", nullptr}, {"qaa", nullptr}, {"xyz", nullptr},
+        {"engl", nullptr}, {"e-GB", nullptr}, {"-en", nullptr}, {"e1", nullptr}, {"bs", nullptr},
+        {"e", nullptr}, {"", nullptr}, {nullptr, nullptr}};
     for (const auto& [tag, code] : cases)
         EXPECT_STREQ(getIso639FromBcp47(tag), code) << tag;
+}
+
+TEST(LanguageMap, ALanguageMatchesUnderEitherCodeAndNorwegianInEitherWrittenForm)
+{
+    const struct {
+        const char* track;
+        const char* preferred;
+        LanguageMatch match;
+    } cases[] = {{"fre", "fra", LanguageMatch::Same}, {"fra", "fr", LanguageMatch::Same},
+        {"fil", "fil", LanguageMatch::Same}, {"nor", "no", LanguageMatch::Same},
+        {"nob", "nor", LanguageMatch::Variety}, {"nno", "no", LanguageMatch::Variety},
+        {"nb", "nor", LanguageMatch::Variety}, {"nor", "nob", LanguageMatch::None},
+        {"nob", "nno", LanguageMatch::None}, {"eng", "deu", LanguageMatch::None},
+        {"eng", "", LanguageMatch::None}, {nullptr, "eng", LanguageMatch::None},
+        {"", "", LanguageMatch::None}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchLanguage(c.track, c.preferred), c.match) << c.track << " for " << c.preferred;
 }
 
 // ---- Against the published list of ISO 639-2 codes, as Debian's iso-codes installs it
@@ -56,10 +76,10 @@ std::vector<Language> PublishedLanguages()
 }
 
 // What the map should hold: the list's codes of each language that has a two-letter code, less Bosnian,
-// and four codes that the list has withdrawn.
+// and three codes that the list has withdrawn.
 std::map<std::string, std::string> ExpectedMap(const std::vector<Language>& languages)
 {
-    std::map<std::string, std::string> expected {{"mol", "mo"}, {"scc", "sr"}, {"scr", "hr"}, {"ndl", "nd"}};
+    std::map<std::string, std::string> expected {{"mol", "mo"}, {"scc", "sr"}, {"scr", "hr"}};
     for (const Language& language : languages) {
         if (language.twoLetters.empty() || language.terminology == "bos")
             continue;
@@ -77,10 +97,15 @@ protected:
         const std::vector<Language> languages = PublishedLanguages();
         ASSERT_GT(languages.size(), 400u) << "no list in " ISO_639_2_JSON " (the package iso-codes)";
         expected = ExpectedMap(languages);
-        ASSERT_EQ(expected.size(), 207u);
+        ASSERT_EQ(expected.size(), 206u);
+        for (const Language& language : languages) {
+            for (const std::string& code : {language.terminology, language.bibliographic})
+                listed.insert(code);
+        }
     }
 
     std::map<std::string, std::string> expected;
+    std::set<std::string> listed; // every code of the list
 };
 
 // Every three-letter code, in alphabetical order.
@@ -101,12 +126,12 @@ TEST_F(PublishedList, ACodeGivesTheTwoLettersOfItsLanguageAndNoneOutsideTheMap)
     });
 }
 
-// "est" is Estonian, not Spanish, whose two letters begin it.
+// "est" is Estonian, not Spanish, whose two letters begin it; and "fil" is Filipino, which has no two.
 TEST_F(PublishedList, AThreeLetterTagNamesItsOwnLanguageOrNone)
 {
     ForEachCode([&](const std::string& code) {
         const char* found = getIso639FromBcp47((code + "-XX").c_str());
-        EXPECT_STREQ(found, expected.count(code) ? code.c_str() : nullptr) << code;
+        EXPECT_STREQ(found, expected.count(code) || listed.count(code) ? code.c_str() : nullptr) << code;
     });
 }
 

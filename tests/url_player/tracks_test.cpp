@@ -107,8 +107,8 @@ TEST_F(PlayerTracks, ALanguageGetsBothFormsWhereverItsRecordKeepsIt)
         const char* iso639;
         const char* bcp47;
     } cases[] = {{"french", 0, 6, "fre", "fr"}, {"en-GB", 1, 7, "eng", "en-GB"}, {"xyz", 0, 8, "xyz", "und"},
-        {"zz", 1, 9, "und", "zz"}, {"est", 1, 7, "est", "est"}, {"fil-PH", 1, 7, "und", "fil-PH"},
-        {"eng", 2, 0, "und", "und"}};
+        {"zz", 1, 9, "und", "zz"}, {"est", 1, 7, "est", "est"}, {"fil-PH", 1, 7, "fil", "fil-PH"},
+        {"En_gb", 1, 7, "eng", "En_gb"}, {"ndl", 0, 6, "ndl", "und"}, {"eng", 2, 0, "und", "und"}};
     for (const auto& c : cases) {
         ChangeMedium([&](desktop::Medium& medium) {
             medium.subtitles[0].language = c.text;
@@ -328,6 +328,34 @@ TEST_F(PlayerTracks, EitherCodeOfALanguageFindsATrackTaggedWithAnyOfItsCodes)
                 EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), ElementsAre(1, 0, 1));
             }
         }
+    }
+}
+
+// A track tagged plain Norwegian first, else one in either written form.
+TEST_F(PlayerTracks, ANorwegianViewerGetsBokmalOrNynorskWhenNoTrackIsPlainNorwegian)
+{
+    const struct {
+        const char* preferred;
+        std::initializer_list<const char*> languages;
+        const char* marks;
+    } cases[] = {{"nor", {"eng", "nob", "nno"}, "010"}, {"nor", {"eng", "nn", "nor"}, "001"},
+        {"no", {"eng", "deu", "nn"}, "001"}, {"nob", {"eng", "nor", "nno"}, "100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks);
+        ChangeMedium([&](desktop::Medium& medium) {
+            medium.audio = TracksIn(c.languages);
+            for (desktop::Track& track : medium.audio) {
+                if (track.language.size() == 2)
+                    track.languageForm = IKEL_STREAM_LANG_BCP_47;
+            }
+            medium.subtitles = medium.audio;
+        });
+        PreferAudio(c.preferred);
+        PreferSubtitles(c.preferred);
+        Open();
+        Play();
+        EXPECT_EQ(Marks(kAudio), c.marks);
+        EXPECT_THAT(ArgumentsOf("IKelStream_SetSubTitle"), ElementsAre(strchr(c.marks, '1') - c.marks));
     }
 }
 
