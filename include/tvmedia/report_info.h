@@ -2,7 +2,11 @@
 //
 // Any thread may call, also from a callback and before vStrmMgr_Init; nothing here takes the manager lock.
 // A setter copies at most 31 characters. A getter writes NULL when there is no value, else a pointer into the
-// store: it is valid for ever and always terminated, but its text changes with the next write, so copy it.
+// store that is valid for ever and always terminated. Copy the text at once: it stays as it is while it is
+// the value and through the next 15 values of its field, whatever thread stores them, and only a later value
+// may be written over it. A copy made at once is thus always one whole text; a pointer kept longer may come
+// to read a later value of the same field. A value stored again is lent from where it was, so equal values
+// may share one pointer.
 #pragma once
 
 #include <tvmedia/export.h>

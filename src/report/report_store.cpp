@@ -1,5 +1,5 @@
 // Workers and event threads write here while a tear-down holds the manager lock and waits for them, so the
-// store has a lock of its own.
+// store has a lock of its own. The host reads a lent text after that lock is let go.
 #include "report/report_store.h"
 
 #include "support/c_string.h"
@@ -9,6 +9,7 @@
 #include <tvplatform/browser_notify.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -21,28 +22,83 @@ constexpr int kTextLength = 31;
 using Text = char[kTextLength + 1];
 
 pthread_mutex_t g_mutex = PTHREAD_MUTEX_INITIALIZER;
-Text cGameOffset;
+
+// A text field that the getters lend to the host, who reads it after the lock is let go. A text is therefore
+// never rewritten while it is the value: each new value goes to the slot that was the value least recently,
+// and a value that a slot already holds is lent from there again. So a lent text outlasts kLentTextsKept
+// further values, and a field that switches among a few texts (the PlayReady statuses) rewrites none.
+class LentText {
+public:
+    // Under g_mutex.
+    void Store(const char* text)
+    {
+        Text value;
+        CopyToField(value, text);
+        size_t slot = Find(value);
+        if (slot == kSlots) {
+            slot = LeastRecent();
+            memcpy(m_slots[slot], value, sizeof value);
+        }
+        m_current = slot;
+        m_madeCurrent[slot] = ++m_stores;
+    }
+
+    // Under g_mutex. The field counts as empty when it holds no more than a prefix of that length.
+    char* Current(size_t prefixLength)
+    {
+        return m_slots[m_current][prefixLength] ? m_slots[m_current] : nullptr;
+    }
+
+private:
+    static constexpr size_t kSlots = kLentTextsKept + 1;
+
+    size_t Find(const Text& value) const
+    {
+        for (size_t slot = 0; slot < kSlots; ++slot) {
+            if (m_madeCurrent[slot] && memcmp(m_slots[slot], value, sizeof value) == 0)
+                return slot;
+        }
+        return kSlots;
+    }
+
+    // Never the current slot, which a never-used one may tie with.
+    size_t LeastRecent() const
+    {
+        size_t oldest = m_current == 0 ? 1 : 0;
+        for (size_t slot = 0; slot < kSlots; ++slot) {
+            if (slot != m_current && m_madeCurrent[slot] < m_madeCurrent[oldest])
+                oldest = slot;
+        }
+        return oldest;
+    }
+
+    Text m_slots[kSlots] = {};
+    uint64_t m_madeCurrent[kSlots] = {}; // the store that last made each slot the value; 0 for never
+    uint64_t m_stores = 0;
+    size_t m_current = 0;
+};
+
+LentText cGameOffset;
 struct {
     double dLinkSpeed;
-    Text cErrorValue;
-    Text cSubtype;
-    Text cAssetID;
+    LentText cErrorValue;
+    LentText cSubtype;
+    LentText cAssetID;
 } tCEBInfo;
 std::atomic<bool> fgExternalHUV;
 
-void Store(Text& field, const char* text)
+void Store(LentText& field, const char* text)
 {
     const KEL::RangeLock lock(g_mutex);
-    CopyToField(field, text);
+    field.Store(text);
 }
 
-// The field counts as empty when it holds no more than a prefix of that length.
-void Lend(Text& field, char** ppText, size_t prefixLength = 0)
+void Lend(LentText& field, char** ppText, size_t prefixLength = 0)
 {
     if (!HOST_REQUIRES(kLog, ppText))
         return;
     const KEL::RangeLock lock(g_mutex);
-    *ppText = field[prefixLength] ? field : nullptr;
+    *ppText = field.Current(prefixLength);
 }
 
 } // namespace
