@@ -154,14 +154,21 @@ enum WRITE_DATA_STATUS_T : int32_t {
 // requests. A seek withdraws the open requests with a CancelDataRequestsEvent, and an answer that comes after
 // it would pass for that of the next request. So the library keeps to this:
 // - Every vStrmMgr_Seek that is queued sends each source attached before it one cancellation, in its turn
-//   among the requests, at its position (0 for a negative one or NaN). So does one that a later seek
-//   replaces, though only the last of a burst moves the playback. A seek on a stopped stream is refused and
-//   sends none.
+//   among the requests, whatever becomes of the seek: one that moves the playback, at its position (0 for a
+//   negative one or NaN); one that a later seek replaces, at its own position, though only the last of a
+//   burst moves the playback; one that a stopped stream refuses, at the position where the next play goes on,
+//   for the playback does not move.
+// - Nothing else withdraws a request. A stop, a play, a pause or a window, whoever asks for it, leaves the
+//   open requests and the queued answers as they are, and a play after a stop goes on from there.
 // - A source attached after a seek may be sent one cancellation before its first request. It says where the
 //   source begins, and belongs to no seek.
 // And the page: call vStrmMgr_Seek with no write under way, and from then on hold a source's answers until it
 // has had one cancellation for each seek asked for since. Then every answer is taken for a request made
-// after the last cancellation that the page was sent.
+// after the last cancellation that the page was sent, and the page needs nothing for it but its own calls and
+// the events that it receives: the television's glue may stop and play the stream meanwhile.
+// Why hold, and not answer each request and start again at each cancellation: an answer that is sent after a
+// seek was asked for reaches the library after that seek has run, and would be taken for a request from the
+// new position. Of two seeks queued at once, the frames of the first one's position would then be played.
 struct PLUGIN_WRITEDATA_T {
     void* hPlugin;
     // From `new`. The library deletes it even if it drops the data, on any thread and perhaps under the

@@ -61,7 +61,10 @@ TVMEDIA_API void vStrmPiMgr_WaitStopAll(void* windowId);
 TVMEDIA_API mgr_status_t vStrmMgr_Play(void* hPlugin);
 TVMEDIA_API mgr_status_t vStrmMgr_Pause(void* hPlugin);
 
-// Of several queued seeks only the last runs. A stopped stream drops it: nothing answers or cancels.
+// Of several queued seeks only the last runs. A stopped stream refuses one, and stays where it stopped. None
+// answers until it has run, and a refused or replaced one never does. Each still sends a fed stream's
+// sources one cancellation, whether it moves the playback, is replaced or is refused: see requests.h for what
+// the page does with them.
 TVMEDIA_API mgr_status_t vStrmMgr_Seek(const PLUGIN_SEEK_T* seek);
 
 // Stops the stream, which can be played again. It cuts short an open, play or seek that is waiting for the

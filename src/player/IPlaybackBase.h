@@ -82,6 +82,9 @@ public:
     // A seek that a later one, queued behind it, replaces: only the last of a burst moves the playback. It
     // comes in its turn among the operations, and does nothing unless the player has something to withdraw.
     virtual void SeekReplaced(double /*seconds*/) { }
+    // A seek that the stream refuses, as it is stopped; replaced or not. Likewise, in its turn: a player that
+    // is fed withdraws what it has asked for, from where the next play goes on.
+    virtual void SeekRefused() { }
     virtual void GetBufferTime(void* value);
     virtual void SetDisplayRectangle(void* rect) = 0; // STRM_RECT*
     virtual void SetHttpProxy(const char* proxy);

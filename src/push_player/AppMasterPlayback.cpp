@@ -29,4 +29,5 @@ PUSH_PLAYBACK_RET_T AppMasterPlayback::eSetVolume(double) { return Unsupported(_
 PUSH_PLAYBACK_RET_T AppMasterPlayback::eSeekPlay(double) { return Unsupported(__func__); }
 PUSH_PLAYBACK_RET_T AppMasterPlayback::eSetVideoWindow(int, int, int, int) { return Unsupported(__func__); }
 PUSH_PLAYBACK_RET_T AppMasterPlayback::eSeekReplaced(double) { return Unsupported(__func__); }
+PUSH_PLAYBACK_RET_T AppMasterPlayback::eSeekRefused() { return Unsupported(__func__); }
 // clang-format on

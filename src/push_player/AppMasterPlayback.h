@@ -64,4 +64,5 @@ public:
     virtual PUSH_PLAYBACK_RET_T eSeekPlay(double seconds);
     virtual PUSH_PLAYBACK_RET_T eSetVideoWindow(int x, int y, int w, int h); // in 1/10000 of the screen
     virtual PUSH_PLAYBACK_RET_T eSeekReplaced(double seconds); // a seek that a later one replaces
+    virtual PUSH_PLAYBACK_RET_T eSeekRefused();                // a seek on a stopped stream
 };

@@ -39,6 +39,7 @@ public:
     PUSH_PLAYBACK_RET_T eSeekPlay(double position) override;
     PUSH_PLAYBACK_RET_T eSetVideoWindow(int x, int y, int w, int h) override;
     PUSH_PLAYBACK_RET_T eSeekReplaced(double position) override;
+    PUSH_PLAYBACK_RET_T eSeekRefused() override;
 
     // Neither of the two removes anything.
     using AppMasterPlayback::eRemoveSource;
@@ -82,10 +83,12 @@ private:
     bool TakeEndOfStream();              // with m_lock held
     sbuffer* prSelectNextSourceBuffer(); // likewise, and with no queue empty
     Frame ServeHead(Lock lock, sbuffer& buffer);
+    bool IsDecryptedHead(uint32_t sourceId, const sbuffer::Entry& head) const;
+    void PopHead(sbuffer& buffer);
 
     // Control
     bool CreatePlatformPlayer();
-    void RewindTo(double position);
+    void RewindTo(double position, bool seekAwaited);
     void SeekPlatformPlayer(double position);
     void NotifySeekCompleted();
     PUSH_PLAYBACK_RET_T eRestoreVolume();
@@ -94,6 +97,7 @@ private:
     void HandleEvent(_MSE_NFY_EVENT_TYPE_T type, _MSE_NFY_EVENT_DATA_T* data);
     void OnCurrentTime(double seconds);
     void OnVideoSize(int32_t width, int32_t height, double aspect);
+    bool SeekAwaited();
     void NotifyOwner(PUSH_PLAYBACK_EVENT_T event, void* data);
 
     // Hands over an event from `new (std::nothrow)`, and answers what the browser does. A missing event, a
@@ -107,12 +111,13 @@ private:
     std::unique_ptr<PlaybackInterface> m_pPlatform; // from ePlay to eStop
     std::string m_strKeySystem;
     MseStreamInfo m_tStreamInfo {};
-    PLUGIN_RECT_T m_tVideoWindow {};
-    bool m_fgWindowPending = false;
+    std::optional<PLUGIN_RECT_T> m_tVideoWindow; // the element's last, which each platform player is given
     VolumeScaler m_volume {kLog};
 
-    // The pull's own: a decryptor for each stream type.
+    // The pull's own: a decryptor for each stream type, and for each source the frame at its head that has
+    // been decrypted in place but not handed over, which a second pass would garble.
     std::array<std::unique_ptr<FrameDecryptor>, 2> m_pFrameDecryptor;
+    std::map<uint32_t, std::weak_ptr<UVADecoderBuffer>> m_decryptedHeads;
 
     // Under m_lock, as is all of a source buffer but its id. No source goes before the engine does.
     std::mutex m_lock;
@@ -123,6 +128,9 @@ private:
     UVADRMBackend* m_pDrmBackend = nullptr;
     sbuffer* m_pAnswering = nullptr; // whose write is being copied: a refusal meanwhile leaves the request
     bool m_fgAllEosSent = false;
+    // From a replaced seek to the one that replaces it. The platform player has not moved, and what it
+    // reports meanwhile is not where the playback will be.
+    bool m_fgSeekAwaited = false;
     double m_dSeekPostion = 0; // seconds
     double m_dCurTime = 0;
     VIDEO_SIZE_T m_tVideoSize {};

@@ -1,8 +1,6 @@
 // Steering the platform player, and the volume.
 #include "push_player/MsePlayback.h"
 
-#include "support/exception_barrier.h"
-
 #include <cmath>
 
 namespace {
@@ -60,11 +58,6 @@ PUSH_PLAYBACK_RET_T MsePlayback::ePlay()
     TRACE_CALL(kLog);
     if (!m_pPlatform && !CreatePlatformPlayer())
         return PUSH_PLAYBACK_RET_FAIL;
-    if (m_fgWindowPending) {
-        m_fgWindowPending = false;
-        const auto [x, y, w, h] = m_tVideoWindow;
-        m_pPlatform->SetVideoWindow(x, y, w, h);
-    }
     m_pPlatform->Play(kNormalSpeed);
     m_tMSEPBState = PLAYING;
     return PUSH_PLAYBACK_RET_OK;
@@ -78,6 +71,10 @@ bool MsePlayback::CreatePlatformPlayer()
         return false;
     }
     m_pPlatform->Configure(&m_tStreamInfo);
+    if (m_tVideoWindow) {
+        const auto [x, y, w, h] = *m_tVideoWindow;
+        m_pPlatform->SetVideoWindow(x, y, w, h);
+    }
 
     uint32_t flags = 0;
     if (m_tStreamInfo.fgHasVideo)
@@ -102,8 +99,9 @@ PUSH_PLAYBACK_RET_T MsePlayback::ePause()
     return PUSH_PLAYBACK_RET_OK;
 }
 
-// The markers stay: without a seek, a later play ends where the queued data does, and its platform player is
-// told of that end as this one was.
+// The sources stay as they are, with their requests and what is queued: the next play goes on with the
+// frame after the last that was pulled, and with the answers that come meanwhile, to the end of the medium.
+// Its platform player is told of an end that this one was told of.
 PUSH_PLAYBACK_RET_T MsePlayback::eStop()
 {
     TRACE_CALL(kLog);
@@ -112,13 +110,11 @@ PUSH_PLAYBACK_RET_T MsePlayback::eStop()
     m_pPlatform->EnablePull(0);
     {
         const PullsKeptOut keptOut(*this);
-        // The destructor comes this way, and the player has to go even if memory has run out.
-        CatchAll([this] {
+        {
             const Lock lock(m_lock);
             m_fgAllEosSent = false;
-            for (const auto& [id, buffer] : m_mapSourceBuffers)
-                buffer->vAdd(nullptr);
-        });
+            m_fgSeekAwaited = false;
+        }
         m_pPlatform->Stop();
     }
     m_pPlatform->Close(); // waits for the player's thread, which may need either lock
@@ -134,7 +130,7 @@ PUSH_PLAYBACK_RET_T MsePlayback::eSeekPlay(double position)
         m_pPlatform->EnablePull(0);
 
     const PullsKeptOut keptOut(*this);
-    RewindTo(position);
+    RewindTo(position, false);
     if (Exists(m_pPlatform))
         SeekPlatformPlayer(position);
 
@@ -147,22 +143,41 @@ PUSH_PLAYBACK_RET_T MsePlayback::eSeekPlay(double position)
 }
 
 // The page hears of it as of every seek that it asked for, and the sources that it lets go begin there until
-// the seek that replaces it comes. The platform player does not move, and nobody is told that it has.
+// the seek that replaces it comes. The platform player does not move, and nobody is told that it has: it
+// pulls nothing until then, and what it reports of its old position with empty queues is not passed on.
 PUSH_PLAYBACK_RET_T MsePlayback::eSeekReplaced(double position)
 {
     LOG_CALL(kLog, "Enter, position = %f", position);
+    if (m_pPlatform)
+        m_pPlatform->EnablePull(0);
     const PullsKeptOut keptOut(*this);
-    RewindTo(SeekTarget(position));
+    RewindTo(SeekTarget(position), m_pPlatform != nullptr);
+    return PUSH_PLAYBACK_RET_OK;
+}
+
+// A stopped stream stays where it stopped, but the page hears of the seek as of every other: its sources
+// begin where the next play goes on, and nobody else is told.
+PUSH_PLAYBACK_RET_T MsePlayback::eSeekRefused()
+{
+    TRACE_CALL(kLog);
+    const PullsKeptOut keptOut(*this);
+    double position = 0;
+    {
+        const Lock lock(m_lock);
+        position = m_dCurTime;
+    }
+    RewindTo(position, false);
     return PUSH_PLAYBACK_RET_OK;
 }
 
 // With pulls kept out. Withdraws every source's request, and the end that has been announced.
-void MsePlayback::RewindTo(double position)
+void MsePlayback::RewindTo(double position, bool seekAwaited)
 {
     {
         const Lock lock(m_lock);
         m_dSeekPostion = m_dCurTime = position;
         m_fgAllEosSent = false;
+        m_fgSeekAwaited = seekAwaited;
     }
     eCancelDataRequestAll(position);
 }
@@ -192,13 +207,11 @@ void MsePlayback::NotifySeekCompleted()
 PUSH_PLAYBACK_RET_T MsePlayback::eSetVideoWindow(int x, int y, int w, int h)
 {
     LOG_CALL(kLog, "Enter, (x, y, w, h)=(%d, %d, %d, %d)", x, y, w, h);
-    m_tVideoWindow = {x, y, w, h};
-    if (!m_pPlatform) {
-        m_fgWindowPending = true;
-        LOG_IMPORTANT(kLog, "error, need init first");
-        return PUSH_PLAYBACK_RET_FAIL;
-    }
-    m_pPlatform->SetVideoWindow(x, y, w, h);
+    m_tVideoWindow = PLUGIN_RECT_T {x, y, w, h};
+    if (m_pPlatform)
+        m_pPlatform->SetVideoWindow(x, y, w, h);
+    else
+        LOG_COMMON(kLog, "kept for the next platform player");
     return PUSH_PLAYBACK_RET_OK;
 }
 

@@ -26,6 +26,8 @@ void MsePlayback::HandleEvent(_MSE_NFY_EVENT_TYPE_T type, _MSE_NFY_EVENT_DATA_T*
         break;
     case MSE_NFY_EVENT_BUFFER_UNDERFLOW:
         LOG_IMPORTANT(kLog, "MSE_NFY_EVENT_BUFFER_UNDERFLOW");
+        if (SeekAwaited())
+            break;
         for (const sbuffer* buffer : SourceBuffers())
             SendToBrowser(new (std::nothrow) BufferingStreamUnderrunEvent(buffer->u8GetSrcId()));
         break;
@@ -49,7 +51,7 @@ void MsePlayback::HandleEvent(_MSE_NFY_EVENT_TYPE_T type, _MSE_NFY_EVENT_DATA_T*
 void MsePlayback::OnCurrentTime(double seconds)
 {
     Lock lock(m_lock);
-    const bool passed = seconds > m_dSeekPostion;
+    const bool passed = seconds > m_dSeekPostion && !m_fgSeekAwaited;
     m_dCurTime = passed ? seconds : m_dSeekPostion;
     lock.unlock();
 
@@ -72,6 +74,15 @@ void MsePlayback::OnVideoSize(int32_t width, int32_t height, double aspect)
 
     LOG_IMPORTANT(kLog, "duration=%f,width=%d,height=%d,aspect=%f", size.dfDuration, width, height, aspect);
     NotifyOwner(PUSH_PLAYBACK_VIDEORESIZE, &size);
+}
+
+// Logs why an underflow is not passed on.
+bool MsePlayback::SeekAwaited()
+{
+    const Lock lock(m_lock);
+    if (m_fgSeekAwaited)
+        LOG_COMMON(kLog, "a seek is awaited: not notify the underflow");
+    return m_fgSeekAwaited;
 }
 
 void MsePlayback::NotifyOwner(PUSH_PLAYBACK_EVENT_T event, void* data)

@@ -2,7 +2,6 @@
 // thread, with the PlaybackHost mutex held.
 #include "push_player/MsePlayback.h"
 
-#include "push_player/queued_frame.h"
 #include "push_player/request_counts.h"
 #include "support/exception_barrier.h"
 #include "support/numbers.h"
@@ -141,21 +140,38 @@ Frame MsePlayback::ServeHead(Lock lock, sbuffer& buffer)
     lock.unlock();
 
     const sbuffer::Entry head = buffer.prFront();
-    QueuedFrame& queued = QueuedFrame::Of(head);
-    if (head->GetKeyIdSize() != 0 && !queued.fgDecrypted) {
+    const uint32_t id = buffer.u8GetSrcId();
+    if (head->GetKeyIdSize() != 0 && !IsDecryptedHead(id, head)) {
+        std::weak_ptr<UVADecoderBuffer>& decrypted = m_decryptedHeads[id]; // before the data is changed
         if (!Decrypt(*head, m_pFrameDecryptor[audio ? 0 : 1], backend)) {
             LOG_IMPORTANT(kLog, "decrypt error");
             return FrameWithoutData();
         }
-        queued.fgDecrypted = true;
+        decrypted = head;
     }
     if (!head->GetData()) {
-        buffer.vPopFront();
+        PopHead(buffer);
         LOG_ERROR(kLog, "MsePlayback::rGetNextFrame GetData returned NULL");
         return FrameWithoutData();
     }
     Frame frame {audio ? FRAME_TYPE_AUDIO : FRAME_TYPE_VIDEO, head->GetData(), head->GetDataSize(),
         SecondsToMilliseconds<uint64_t>(head->presentation_time), nullptr};
-    buffer.vPopFront();
+    PopHead(buffer);
     return frame;
+}
+
+// The same frame, and not one that a seek's flush has let another take the place of.
+bool MsePlayback::IsDecryptedHead(uint32_t sourceId, const sbuffer::Entry& head) const
+{
+    const auto found = m_decryptedHeads.find(sourceId);
+    if (found == m_decryptedHeads.end())
+        return false;
+    const std::weak_ptr<UVADecoderBuffer>& decrypted = found->second;
+    return !decrypted.owner_before(head) && !head.owner_before(decrypted);
+}
+
+void MsePlayback::PopHead(sbuffer& buffer)
+{
+    m_decryptedHeads.erase(buffer.u8GetSrcId());
+    buffer.vPopFront();
 }

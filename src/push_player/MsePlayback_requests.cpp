@@ -1,7 +1,6 @@
 // Requests for data, their answers and their cancellation. A source has at most one request outstanding.
 #include "push_player/MsePlayback.h"
 
-#include "push_player/queued_frame.h"
 #include "push_player/request_counts.h"
 #include "support/exception_barrier.h"
 #include "support/numbers.h"
@@ -38,7 +37,7 @@ std::vector<sbuffer::Entry> CopyFrames(const UVAWriteDataEvent& event)
     std::vector<sbuffer::Entry> copies;
     for (UVADecoderBuffer** entry = event.buffers; entry && *entry; ++entry) {
         UVADecoderBuffer* frame = *entry;
-        auto copy = std::make_shared<QueuedFrame>(
+        auto copy = std::make_shared<KELUVADecoderBuffer>(
             frame->config, frame->presentation_time, frame->ordering_time, frame->duration);
         copy->vConvertUVADecoderBuffer(frame);
         copies.push_back(std::move(copy));

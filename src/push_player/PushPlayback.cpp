@@ -141,6 +141,14 @@ void PushPlayback::SeekReplaced(double seconds)
         LOG_ERROR(kLog, "call SeekReplaced error, return");
 }
 
+// Likewise, on a stopped stream.
+void PushPlayback::SeekRefused()
+{
+    TRACE_CALL(kLog);
+    if (!Engine(&AppMasterPlayback::eSeekRefused))
+        LOG_ERROR(kLog, "call SeekRefused error, return");
+}
+
 void PushPlayback::SetPlaySpeed(void* pRate)
 {
     TRACE_CALL(kLog);
@@ -226,8 +234,9 @@ void PushPlayback::SetDisplayRectangle(void* pSetRectangle)
     }
     LogWindow("after check", WindowOf(rect));
 
+    // A stopped stream's engine keeps the window for the platform player of its next play.
     const STRM_PUSH_STATE_TYPE_T state = m_tRGPBState;
-    if (state == STRM_PUSH_STATE_INITIAL || state == STRM_PUSH_STATE_STOPPED)
+    if (state == STRM_PUSH_STATE_INITIAL)
         LOG_ERROR(kLog, "m_tRGPBState is %d, return", state);
     else
         SetEngineWindow(ScalePushWindow(WindowOf(rect), m_i4ResW, m_i4ResH));

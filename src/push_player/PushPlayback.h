@@ -38,6 +38,7 @@ public:
     void SetVolume(double factor) override;
     void SeekPlay(double seconds) override;
     void SeekReplaced(double seconds) override;
+    void SeekRefused() override;
     void SetDisplayRectangle(void* pSetRectangle) override;
     void SetHttpProxy(const char* pcProxy) override;
     void SetCookie(const char* cookie) override;

@@ -90,6 +90,10 @@ private:
     int StopPlayback(IPlaybackBase& player);
 
     PISTRM_STATE_T State() const { return m_eState; }
+    bool IsStopped() const
+    {
+        return State() == PISTRM_STATE_UNINIT || State() == PISTRM_STATE_STOP;
+    } // to seeks
     void EnterState(PISTRM_STATE_T state);
     void HandAttributesToStatistics();
 

@@ -100,12 +100,18 @@ int CHuvPIStrm::StopPlayback(IPlaybackBase& player)
     return 0;
 }
 
+// A stopped stream refuses the seek, and tells the player so.
 int CHuvPIStrm::Seek(double seconds)
 {
     LOG_TIMED(kLog, "Enter, this = %p, current status=%d", this, State());
-    IPlaybackBase* player = RunningPlayer();
+    IPlaybackBase* player = Player();
     if (!player)
         return -1;
+    if (IsStopped()) {
+        LogStatusError();
+        player->SeekRefused();
+        return -1;
+    }
     player->SeekPlay(seconds);
     LOG_TIMED(kLog, "Leave,this = %p, seek done", this);
     return 0;

@@ -153,7 +153,8 @@ void CHuvPIStrm::RunOwnCommand(const STRM_COMMAND_T& command)
 }
 
 // Of a burst of seeks only the last one moves the playback. The player still hears of the others where it
-// would have carried them out: a fed stream's page is told of every seek that it asked for.
+// would have carried them out, and of those that a stopped stream refuses: a fed stream's page is told of
+// every seek that it asked for, whoever else has stopped or played the stream meanwhile.
 void CHuvPIStrm::SeekIfLast(double seconds)
 {
     const size_t queued = TakeQueuedSeek();
@@ -163,7 +164,10 @@ void CHuvPIStrm::SeekIfLast(double seconds)
         return;
     }
     LOG_CALL(kLog, "needn't to seek, seek count=%zu", queued);
-    if (IPlaybackBase* player = RunningPlayer())
+    IPlaybackBase* player = Player();
+    if (player && IsStopped())
+        player->SeekRefused();
+    else if (player)
         player->SeekReplaced(seconds);
 }
 

@@ -188,6 +188,12 @@ size_t Page::Count(UVAEvent::Type type)
     return m_counts[type];
 }
 
+bool Page::Settled()
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_answering && NextToAnswer() == nullptr;
+}
+
 size_t Page::OverlappingRequests()
 {
     const std::lock_guard lock(m_mutex);

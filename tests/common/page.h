@@ -104,7 +104,9 @@ public:
     void StopAnswering();
 
     size_t Count(UVAEvent::Type type); // of the events received
-    size_t OverlappingRequests();      // those that came while their source had one open
+    // No answer is under way, and every open request is one that the rule holds back.
+    bool Settled();
+    size_t OverlappingRequests(); // those that came while their source had one open
     // The source of the first of those, and what it had been asked, told and had answered up to then.
     std::string FirstOverlap();
 

@@ -12,7 +12,7 @@ TEST_F(MseControl, PlayCreatesConfiguresAndPlacesThePlayerOnce)
     param.tPlaybackInfo.fgSupport4K = 1;
     Open({1}, "video/webm; codecs=vp9");
     Attach(2, "audio/aac");
-    EXPECT_FALSE(engine->eSetVideoWindow(1, 2, 3, 4));
+    EXPECT_TRUE(engine->eSetVideoWindow(1, 2, 3, 4)); // kept for the platform player
     desktop::SetNextResult("PlaybackInterface::Create", 0);
     EXPECT_FALSE(engine->ePlay());
     EXPECT_THAT(owner.Take(), IsEmpty());
@@ -91,7 +91,8 @@ TEST_F(MseControl, ASeekRewindsTheSourcesThatTheBrowserLetsGo)
 }
 
 // The page hears of it as of every seek, and the sources begin there. The platform player does not move, and
-// nobody else is told.
+// nobody else is told: what it reports from its old position with empty queues is not passed on until the
+// last seek.
 TEST_F(MseControl, ASeekThatALaterOneReplacesOnlyWithdrawsTheRequests)
 {
     Open({1, 2});
@@ -102,13 +103,46 @@ TEST_F(MseControl, ASeekThatALaterOneReplacesOnlyWithdrawsTheRequests)
     EXPECT_THAT(Pull(), ElementsAre("none"));
     EXPECT_THAT(browser.Take(), ElementsAre("need 1 100", "need 2 100"));
 
-    Open({});
+    Open({1});
     engine->ePlay();
     TakePlatformCalls();
     owner.Take();
     engine->eSeekReplaced(3);
-    EXPECT_THAT(TakePlatformCalls(), IsEmpty());
+    Report(MSE_NFY_EVENT_CURRENT_TIME, TimeReport(20));
+    Report(MSE_NFY_EVENT_BUFFER_UNDERFLOW);
+    EXPECT_THAT(TakePlatformCalls(), ElementsAre("EnablePull 0"));
     EXPECT_THAT(owner.Take(), IsEmpty());
+    EXPECT_THAT(browser.Take(), ElementsAre("cancel 1 3"));
+
+    engine->eSeekPlay(5);
+    Report(MSE_NFY_EVENT_CURRENT_TIME, TimeReport(6));
+    Report(MSE_NFY_EVENT_BUFFER_UNDERFLOW);
+    EXPECT_THAT(TakePlatformCalls(), ElementsAre("EnablePull 0", "EnablePull 1", "Seek 5 1"));
+    EXPECT_THAT(owner.Take(), ElementsAre("buffer 0", "time 5", "time 6"));
+    EXPECT_THAT(browser.Take(), testing::IsSupersetOf({"cancel 1 5", "seeked", "underrun 1"}));
+}
+
+// It stays where it stopped: the sources begin there, and nobody else is told.
+TEST_F(MseControl, ASeekOnAStoppedStreamWithdrawsTheRequestsWhereTheNextPlayGoesOn)
+{
+    Open({1, 2});
+    engine->ePlay();
+    Report(MSE_NFY_EVENT_CURRENT_TIME, TimeReport(7));
+    engine->eStop();
+    TakePlatformCalls();
+    owner.Take();
+    browser.Take();
+    EXPECT_TRUE(engine->eSeekRefused());
+    EXPECT_THAT(browser.Take(), ElementsAre("cancel 1 7", "cancel 2 7"));
+    EXPECT_THAT(owner.Take(), IsEmpty());
+    EXPECT_THAT(TakePlatformCalls(), IsEmpty());
+
+    Write(1, {Video(6.5)}); // the answer to a request that was withdrawn
+    EXPECT_THAT(Pull(), ElementsAre("none"));
+    EXPECT_THAT(browser.Take(), ElementsAre("need 1 100", "need 2 100"));
+    Write(1, {Video(7)}, WRITE_DATA_EOS);
+    Write(2, {Audio(7.5)}, WRITE_DATA_EOS);
+    EXPECT_THAT(Pull(4), ElementsAre("vi 7000", "au 7500", "none", "end"));
 }
 
 TEST_F(MseControl, TimesUpToTheSeekTargetAreHeldBack)
@@ -140,15 +174,24 @@ TEST_F(MseControl, BufferReportsGoOnAfterAPausedSeekBackwards)
     EXPECT_THAT(owner.Take(), testing::Contains("buffer 12000"));
 }
 
-TEST_F(MseControl, ASeekAndAStopWaitForThePullInProgress)
+// While the platform plays, not only while it holds a frame.
+TEST_F(MseControl, ASeekAStopAndAReplacedSeekWaitForThePullInProgress)
 {
-    for (const bool stop : {false, true}) {
+    const std::function<PUSH_PLAYBACK_RET_T(MsePlayback&)> operations[] = {
+        [](MsePlayback& engine) { return engine.eSeekPlay(5); },
+        [](MsePlayback& engine) { return engine.eStop(); },
+        [](MsePlayback& engine) { return engine.eSeekReplaced(5); },
+    };
+    for (const auto& operation : operations) {
         std::atomic<bool> pulling {false};
+        std::atomic<int> cancels {0};
         browser.accepts = [&](const std::string& line) {
+            cancels += line.rfind("cancel", 0) == 0;
             if (line == "need 1 60") {
                 pulling = true;
                 EXPECT_TRUE(Eventually([this] { return engine->u1GetSignalControl() == 1; }));
                 EXPECT_EQ(CallCount("PlaybackInterface::Stop") + CallCount("PlaybackInterface::Seek"), 0u);
+                EXPECT_EQ(cancels, 0);
             }
             return true;
         };
@@ -157,14 +200,15 @@ TEST_F(MseControl, ASeekAndAStopWaitForThePullInProgress)
         Write(1, {Video(1), Video(2)});
         engine->ePlay();
         ASSERT_TRUE(Eventually([&] { return pulling.load(); }));
-        EXPECT_TRUE(stop ? engine->eStop() : engine->eSeekPlay(5));
+        EXPECT_TRUE(operation(*engine));
         engine.reset();
     }
 }
 
 // ---- Stopping --------------------------------------------------------------------------------------------
 
-TEST_F(MseControl, AfterAStopAPlayEndsAtOnceUnlessASeekCameBetween)
+// It goes on with what is queued and with the answers that came meanwhile. After the end, a play ends again.
+TEST_F(MseControl, AfterAStopAPlayGoesOnToTheEnd)
 {
     desktop::SetClock(desktop::Clock::Fast);
     Open({1});
@@ -174,16 +218,15 @@ TEST_F(MseControl, AfterAStopAPlayEndsAtOnceUnlessASeekCameBetween)
     EXPECT_FALSE(engine->eStop());
     EXPECT_THAT(TakePlatformCalls(), ElementsAre("EnablePull 0", "Stop", "Close"));
     EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
+    EXPECT_TRUE(Write(1, {Video(2), Video(3)}, WRITE_DATA_EOS));
 
     engine->ePlay();
-    ASSERT_TRUE(owner.EventuallySays("end"));
-    engine->eStop();
-    engine->eSeekPlay(0);
-    engine->ePlay();
-    ASSERT_TRUE(browser.EventuallySays("need 1 100"));
-    Write(1, {Video(2)}, WRITE_DATA_EOS);
     EXPECT_TRUE(owner.EventuallySays("time 2"));
     EXPECT_TRUE(owner.EventuallySays("end"));
+    engine->eStop();
+    engine->ePlay();
+    EXPECT_TRUE(owner.EventuallySays("end"));
+    EXPECT_THAT(browser.Take(), testing::Not(testing::Contains(testing::StartsWith("cancel"))));
 }
 
 TEST_F(MseControl, TheDestructorStopsThePlayerAndWaitsForItsReport)

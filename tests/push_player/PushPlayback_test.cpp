@@ -166,21 +166,25 @@ TEST_F(PushPlayer, AWindowIsFittedToTheScreenAndScaled)
     EXPECT_FALSE(FitPushWindow({-5, -5, 10, 10}, 0, 720));
 }
 
-TEST_F(PushPlayer, AWindowIsKeptBeforeTheFirstPlayButNotBeforeInitOrAfterAStop)
+// Each platform player is given the last, also one that came while the stream was stopped.
+TEST_F(PushPlayer, AWindowIsKeptForEveryPlayButNotBeforeInit)
 {
     Create();
     Init();
     SetWindow(640, 0, 10, 10);
     player->Play(nullptr);
     player->Stop();
+    player->Play(nullptr);
+    player->Stop();
     SetWindow(320, 0, 10, 10);
     player->Play(nullptr);
+    player->Stop();
 
     Create();
     SetWindow(960, 0, 10, 10);
     Init();
     player->Play(nullptr);
-    EXPECT_THAT(ArgumentsOf("PlaybackInterface::SetVideoWindow"), ElementsAre(5000));
+    EXPECT_THAT(ArgumentsOf("PlaybackInterface::SetVideoWindow"), ElementsAre(5000, 5000, 2500));
 }
 
 TEST_F(PushPlayer, AProxyThatIsTooLongIsRefusedWithoutShowingItsPassword)

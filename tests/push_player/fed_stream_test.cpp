@@ -22,6 +22,15 @@ struct Delivered {
 };
 
 using Frames = std::vector<Delivered>;
+using Lines = std::vector<std::string>;
+
+// What the page, the television's glue or another caller does, in a table of orders. Hold keeps the worker
+// busy until Release; Held waits until the platform has reached the next time at which it is held.
+enum class Do { Play, Pause, Stop, Seek, Window, Hold, Release, Held, Attach };
+struct Step {
+    Do what;
+    double value = 0; // the seek's target, or the window's left edge
+};
 
 class FedStream : public ManagerTest {
 protected:
@@ -79,6 +88,81 @@ protected:
         page->BeginAttach(description.source_id);
         const PLUGIN_ATTACHSOURCE_T attach {&element, &description};
         vStrmMgr_AttachSource(&attach);
+    }
+
+    // Holds the platform at its first frame from each of those times on until the next stop, seek or Hold has
+    // begun, so that it meets the playback there and not after the end.
+    void HoldAt(std::vector<uint64_t> times)
+    {
+        auto holds = std::make_shared<std::vector<uint64_t>>(std::move(times));
+        onFrame = [holds, reached = m_holdsReached](const Frame& frame) {
+            if (holds->empty() || frame.type == FRAME_TYPE_EOS || frame.pts < holds->front())
+                return;
+            holds->erase(holds->begin());
+            ++*reached;
+            const auto calls = [] {
+                return CallCount("PlaybackInterface::EnablePull") + CallCount("tvap_volctrl_getVolume");
+            };
+            const size_t before = calls();
+            EXPECT_TRUE(Eventually([&] { return calls() > before; }));
+        };
+    }
+
+    [[nodiscard]] bool EventuallyHeld(size_t times = 1) const
+    {
+        return Eventually([&] { return *m_holdsReached >= times; });
+    }
+
+    // From the last seek of the platform on, what it was given and what the television was told.
+    void ForgetAtEachPlatformSeek()
+    {
+        desktop::OnCall("PlaybackInterface::Seek", [this](const desktop::Call&) {
+            TakeDelivered();
+            element.ForgetNotifications();
+        });
+    }
+
+    void SetWindow(const PLUGIN_RECT_T& rect)
+    {
+        const PLUGIN_WINDOW_T window {&element, nullptr, rect};
+        vStrmMgr_SetWindow(&window);
+    }
+
+    void Run(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            switch (step.what) {
+            case Do::Play: vStrmMgr_Play(&element); break;
+            case Do::Pause: vStrmMgr_Pause(&element); break;
+            case Do::Stop: vStrmMgr_Stop(&element); break;
+            case Do::Seek: Seek(step.value); break;
+            case Do::Window: // the stream takes the element's window as it is when the command runs
+                SetWindow({static_cast<int32_t>(step.value), 0, 640, 360});
+                element.AwaitWorker();
+                break;
+            case Do::Hold: HoldWorker(); break;
+            case Do::Release: m_busy.reset(); break;
+            case Do::Held: ASSERT_TRUE(EventuallyHeld(++m_holdsAwaited)); break;
+            case Do::Attach: Attach(*m_late); break;
+            }
+        }
+    }
+
+    // Keeps the worker busy with a change of the volume, which it makes in every state, so that what is
+    // asked for meanwhile waits in its queue.
+    void HoldWorker()
+    {
+        m_busy.emplace("tvap_volctrl_getVolume");
+        const PLUGIN_VOLUME_T volume {&element, 0.5};
+        vStrmMgr_Volume(&volume);
+        ASSERT_TRUE(m_busy->EventuallyReached());
+    }
+
+    void OpenWithVideoLate()
+    {
+        Prepare();
+        m_late = page->LeaveOut(1);
+        element.Open();
     }
 
     // Two seeks to 5 s while paused at 4 s, the first held up by `slow`. What the platform had delivered and
@@ -147,6 +231,10 @@ protected:
     Element element {PLAYBACK_TYPE_MSE};
 
 private:
+    std::optional<CallGate> m_busy;
+    std::unique_ptr<UVABackend::SourceDescription> m_late;
+    size_t m_holdsAwaited = 0;
+    std::shared_ptr<std::atomic<size_t>> m_holdsReached = std::make_shared<std::atomic<size_t>>(0);
     std::mutex m_mutex;
     Frames m_delivered;
 };
@@ -313,6 +401,49 @@ TEST_F(FedStream, APlayAfterTheEndAndAStopEndsAgain)
     ExpectDelivered(expected);
 }
 
+// The page's answers that come while the stream is stopped are played too.
+TEST_F(FedStream, AStopAndAPlayGoOnWhereItStoppedToTheEnd)
+{
+    HoldAt({5000});
+    Open();
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(EventuallyHeld());
+    vStrmMgr_Stop(&element);
+    element.AwaitWorker();
+    ASSERT_TRUE(Eventually([this] { return page->Settled(); }));
+    element.AwaitWorker();
+    const size_t stoppedAfter = TakeDelivered().size();
+
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    element.AwaitWorker();
+    Frames expected = Expected();
+    ASSERT_GT(stoppedAfter, 300u); // 5 s of both
+    ExpectDelivered({expected.begin() + static_cast<ptrdiff_t>(stoppedAfter), expected.end()});
+    EXPECT_EQ(element.Received(CHUV_NFY_PLAY_END).size(), 1u);
+    EXPECT_EQ(element.Received(CHUV_NFY_TIME_UPDATE).back().uData.u8TimeMs, 25000u);
+    EXPECT_EQ(desktop::Calls("PlaybackInterface::Create").size(), 2u);
+}
+
+// Another element's stream takes the set's decoder from the fed one while its page's seeks are queued. The
+// page has nothing to wait for: the stream is gone, and nothing reaches the page after the tear-down.
+TEST_F(FedStream, AStreamThatTakesTheDecoderEndsItWithThePagesSeeksStillQueued)
+{
+    Open();
+    vStrmMgr_Play(&element);
+    HoldWorker();
+    Seek(5);
+    Seek(15);
+    Element other;
+    std::thread opening([&other] { other.Open(); });
+    Run({{Do::Release}});
+    opening.join();
+    const size_t events = page->Count(UVAEvent::NeedMSEData) + page->Count(UVAEvent::CancelDataRequests);
+    EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
+    other.Destroy();
+    EXPECT_EQ(page->Count(UVAEvent::NeedMSEData) + page->Count(UVAEvent::CancelDataRequests), events);
+}
+
 TEST_F(FedStream, ATearDownInFullFlowLeavesNothingBehind)
 {
     audio.frames = video.frames = 100000000;
@@ -322,5 +453,156 @@ TEST_F(FedStream, ATearDownInFullFlowLeavesNothingBehind)
     element.Destroy();
     EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
 }
+
+// ---- The life of a fed player --------------------------------------------------------------------------
+
+struct LifeCycle {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<uint64_t> holds; // ms
+    double from;                 // where the last platform seek, if any, sent the playback
+    Lines windows;               // each platform player's, before it plays
+    bool toTheEnd = true;
+};
+
+void PrintTo(const LifeCycle& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FedLifeCycle : public FedStream, public testing::WithParamInterface<LifeCycle> {
+protected:
+    // For each platform player, the window that it was given before it played.
+    static Lines WindowsBeforePlay()
+    {
+        Lines windows;
+        bool starting = false;
+        for (const desktop::Call& call : desktop::Calls()) {
+            if (call.name == "PlaybackInterface::Create") {
+                starting = true;
+                windows.emplace_back("none");
+            } else if (starting && call.name == "PlaybackInterface::SetVideoWindow") {
+                windows.back() = std::to_string(static_cast<int>(call.args.at(0)));
+            } else if (call.name == "PlaybackInterface::Play") {
+                starting = false;
+            }
+        }
+        return windows;
+    }
+};
+
+// A stop and a play leave the stream, the page and the platform as a first play would: every frame is
+// given once, in order, to the end, and each new platform player has the element's last window.
+TEST_P(FedLifeCycle, AStopAndAPlayLeaveItAsAFirstPlayWould)
+{
+    const LifeCycle& row = GetParam();
+    HoldAt(row.holds);
+    ForgetAtEachPlatformSeek();
+    Open();
+    Run(row.steps);
+    const auto seeks = static_cast<size_t>(std::count_if(
+        row.steps.begin(), row.steps.end(), [](const Step& step) { return step.what == Do::Seek; }));
+    if (row.toTheEnd) {
+        ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+        element.AwaitWorker();
+        ExpectDelivered(Expected(row.from));
+        EXPECT_EQ(element.Received(CHUV_NFY_PLAY_END).size(), 1u);
+        EXPECT_EQ(element.Received(CHUV_NFY_TIME_UPDATE).back().uData.u8TimeMs, 25000u);
+    } else {
+        element.AwaitWorker();
+        EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
+    }
+    EXPECT_EQ(WindowsBeforePlay(), row.windows);
+    EXPECT_EQ(page->Count(UVAEvent::CancelDataRequests), 2 * seeks);
+    EXPECT_EQ(page->Count(UVAEvent::SeekCompleted), seeks);
+}
+
+constexpr double kLeft = 640; // a window on the right half of the screen: 5000 once scaled
+constexpr double kFull = 0;
+
+INSTANTIATE_TEST_SUITE_P(Orders, FedLifeCycle,
+    testing::Values(
+        LifeCycle {"StopPlay", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}}, {5000}, 0, {"none", "none"}},
+        LifeCycle {"StopWindowPlay", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Window, kLeft}, {Do::Play}},
+            {5000}, 0, {"none", "5000"}},
+        LifeCycle {"WindowPlayStopPlay",
+            {{Do::Window, kLeft}, {Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}}, {5000}, 0,
+            {"5000", "5000"}},
+        LifeCycle {"PlayWindowStopPlay",
+            {{Do::Window, kFull}, {Do::Play}, {Do::Window, kLeft}, {Do::Held}, {Do::Stop}, {Do::Play}},
+            {5000}, 0, {"0", "5000"}},
+        LifeCycle {"PauseStopPlay", {{Do::Play}, {Do::Held}, {Do::Pause}, {Do::Stop}, {Do::Play}}, {5000}, 0,
+            {"none", "none"}},
+        LifeCycle {"StopStopPlay", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Stop}, {Do::Play}}, {5000}, 0,
+            {"none", "none"}},
+        LifeCycle {"StopBeforeTheFirstPlay", {{Do::Stop}, {Do::Play}}, {}, 0, {"none"}},
+        LifeCycle {"SeekStopPlay",
+            {{Do::Play}, {Do::Held}, {Do::Seek, 12}, {Do::Held}, {Do::Stop}, {Do::Play}}, {5000, 14000}, 12,
+            {"none", "none"}},
+        LifeCycle {"StopPlaySeek", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}, {Do::Seek, 3}}, {5000}, 3,
+            {"none", "none"}},
+        LifeCycle {"StopPlayTwice",
+            {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}, {Do::Held}, {Do::Stop}, {Do::Window, kLeft},
+                {Do::Play}},
+            {5000, 12000}, 0, {"none", "none", "5000"}},
+        LifeCycle {"TearDownWhileStopped", {{Do::Play}, {Do::Held}, {Do::Stop}}, {5000}, 0, {"none"}, false}),
+    [](const testing::TestParamInfo<LifeCycle>& info) { return std::string(info.param.name); });
+
+// ---- The page's rule for its answers, whoever else calls ------------------------------------------------
+
+// The page keeps the rule of requests.h, knowing only its own calls and what it is sent. The others' calls
+// meet its seeks in each order, from a playback held at 5 s on, and in the end it seeks to 15 s while the
+// stream plays.
+struct OthersCalls {
+    const char* name;
+    std::vector<Step> steps;
+    bool videoLate = false;
+};
+
+void PrintTo(const OthersCalls& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FedPageRule : public FedStream, public testing::WithParamInterface<OthersCalls> { };
+
+TEST_P(FedPageRule, ThePageThatKeepsTheRuleGetsEveryFrameOfItsLastSeekOnce)
+{
+    const OthersCalls& row = GetParam();
+    HoldAt({5000});
+    ForgetAtEachPlatformSeek();
+    if (row.videoLate)
+        OpenWithVideoLate();
+    else
+        Open();
+    vStrmMgr_Play(&element);
+    ASSERT_TRUE(EventuallyHeld()); // until the first of the steps
+    Run(row.steps);
+    ASSERT_TRUE(element.EventuallyReceived(CHUV_NFY_PLAY_END));
+    element.AwaitWorker();
+    ExpectDelivered(Expected(15));
+    EXPECT_EQ(element.Received(CHUV_NFY_PLAY_END).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FedPageRule,
+    testing::Values(OthersCalls {"Replaced", {{Do::Hold}, {Do::Seek, 5}, {Do::Seek, 15}, {Do::Release}}},
+        OthersCalls {"Refused", {{Do::Stop}, {Do::Seek, 12}, {Do::Play}, {Do::Seek, 15}}},
+        OthersCalls {"RefusedAndReplaced",
+            {{Do::Stop}, {Do::Hold}, {Do::Seek, 8}, {Do::Seek, 12}, {Do::Release}, {Do::Play},
+                {Do::Seek, 15}}},
+        OthersCalls {"ReplacedThenRefused",
+            {{Do::Hold}, {Do::Seek, 8}, {Do::Stop}, {Do::Seek, 12}, {Do::Release}, {Do::Play},
+                {Do::Seek, 15}}},
+        OthersCalls {"APlayBetween", {{Do::Hold}, {Do::Seek, 8}, {Do::Play}, {Do::Seek, 15}, {Do::Release}}},
+        OthersCalls {"AStopAndAPlayBetween",
+            {{Do::Hold}, {Do::Seek, 8}, {Do::Stop}, {Do::Play}, {Do::Seek, 15}, {Do::Release}}},
+        OthersCalls {"AWindowWhileStopped",
+            {{Do::Stop}, {Do::Window, kLeft}, {Do::Seek, 9}, {Do::Play}, {Do::Seek, 15}}},
+        OthersCalls {"ASourceAttachedLate", {{Do::Seek, 10}, {Do::Attach}, {Do::Seek, 15}}, true},
+        OthersCalls {"ASourceAttachedLateWhileStopped",
+            {{Do::Stop}, {Do::Seek, 10}, {Do::Attach}, {Do::Play}, {Do::Seek, 15}}, true},
+        OthersCalls {"ASourceAttachedBehindAReplacedSeek",
+            {{Do::Hold}, {Do::Seek, 8}, {Do::Attach}, {Do::Seek, 15}, {Do::Release}}, true}),
+    [](const testing::TestParamInfo<OthersCalls>& info) { return std::string(info.param.name); });
 
 } // namespace
