@@ -33,8 +33,16 @@ TVMEDIA_API void vStrmMgr_NewPlugin(const PLUGIN_NEW_PLUGIN_T* plugin);
 // (see vStrmMrg_SetVisibility), and a fed stream asks for its first data.
 TVMEDIA_API void vStrmMgr_NewStream(const PLUGIN_NEW_STREAM_T* stream);
 
-// Both of the above. Also files the element under its window, for vStrmPiMgr_StopStreamByWinID.
+// Both of the above.
 TVMEDIA_API void vStrmMgr_InitStream(const PLUGIN_NEW_PLUGIN_T* plugin, const PLUGIN_NEW_STREAM_T* stream);
+
+// Either way, the stream is filed under the window that its new-stream request names, for
+// vStrmPiMgr_StopStreamByWinID. In an HbbTV window the two calls that open a stream ask the television for
+// the video resource, and then tell it that streaming starts (see tvplatform/hbbtv.h): the television may
+// hold the call in either, the second also while it takes the resource back from a window. Nothing that other
+// elements or the stop-streaming timer leave for the television holds the call: a thread of the library tells
+// that. Like every call that takes the manager lock, they may also wait while the television is asked for
+// another stream's waiting request, or while a window's streams are torn down.
 
 // ---- Tearing down --------------------------------------------------------------------------------------
 // A tear-down drops the stream's queued requests, cuts short the one in progress and returns when the worker

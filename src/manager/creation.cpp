@@ -86,7 +86,7 @@ void zep_pimgr_new_plugin(const PLUGIN_NEW_PLUGIN_T& request)
     LOG_CALL(kLog, "set instance =%p", request.hPlugin);
     {
         const std::lock_guard lock(_PiMgr.tableMutex);
-        _PiMgr.tStreamMap.emplace(request.hPlugin, PIMGR_STREAM_T {stream, tag, false});
+        _PiMgr.tStreamMap.emplace(request.hPlugin, PIMGR_STREAM_T {stream, tag, false, false});
     }
     stream->StartWork();
 }
@@ -134,11 +134,26 @@ STRM_COMMAND_T MakeInitCommand(const PLUGIN_NEW_STREAM_T& request, unsigned tag)
     return tInitCommand;
 }
 
-void zep_pimgr_new_stream(const PLUGIN_NEW_STREAM_T& request)
+// In an HbbTV window the resource is asked for the stream. Its last stream opened there, gone elsewhere, no
+// longer needs it.
+void ArbitrateResource(
+    PIMGR_STREAM_T& stream, const PLUGIN_NEW_STREAM_T& request, StreamingAnnouncement& announcement)
+{
+    const bool wasHbbtv = std::exchange(stream.fgHbbtv, isHbbtvWindowType());
+    if (stream.fgHbbtv)
+        AcquireHbbtvResource(request.u4WindowId, request.hPlugin, announcement);
+    else if (wasHbbtv && !IsAnyStreamOfHbbtv())
+        HbbTVStopStreamTimerInit();
+}
+
+// The one road to a stream's opening, for both of the exported forms. The stream is filed under the window
+// that its request names, so that the window's release reaches it however it was made.
+void zep_pimgr_new_stream(const PLUGIN_NEW_STREAM_T& request, StreamingAnnouncement& announcement)
 {
     PIMGR_STREAM_T* stream = zep_pimgr_findstrm(request.hPlugin);
     if (!stream)
         return LOG_ERROR(kLog, "find stream failed, instance = %p", request.hPlugin);
+    FileUnderWindow(request.u4WindowId, request.hPlugin);
     if (stream->fgOpened) {
         // The worker may be reading the very settings that are about to change.
         DropAbortStopAndUninit(*stream);
@@ -148,8 +163,7 @@ void zep_pimgr_new_stream(const PLUGIN_NEW_STREAM_T& request)
         zep_pimgr_stop_others(request.hPlugin);
 
     GiveMedium(*stream->pPIStream, request);
-    if (isHbbtvWindowType())
-        AcquireHbbtvResource(request.u4WindowId, request.hPlugin);
+    ArbitrateResource(*stream, request, announcement);
     stream->fgOpened = SendCommand(*stream->pPIStream, MakeInitCommand(request, stream->tagIndex));
 }
 
@@ -175,21 +189,21 @@ void vStrmMgr_NewPlugin(const PLUGIN_NEW_PLUGIN_T* plugin)
 
 void vStrmMgr_NewStream(const PLUGIN_NEW_STREAM_T* stream)
 {
-    const StreamingAnnouncement announcement;
+    StreamingAnnouncement announcement;
     ENTER_MANAGER();
     if (IsAcceptable(stream))
-        CatchAll([&] { zep_pimgr_new_stream(*stream); });
+        CatchAll([&] { zep_pimgr_new_stream(*stream, announcement); });
 }
 
 void vStrmMgr_InitStream(const PLUGIN_NEW_PLUGIN_T* plugin, const PLUGIN_NEW_STREAM_T* stream)
 {
-    const StreamingAnnouncement announcement;
+    StreamingAnnouncement announcement;
     ENTER_MANAGER();
     if (!IsAcceptable(plugin) || !IsAcceptable(stream))
         return;
     CatchAll([&] {
         zep_pimgr_new_plugin(*plugin);
         zep_pimgr_insertWIDStream(plugin->u4WindowId, plugin->hPlugin);
-        zep_pimgr_new_stream(*stream);
+        zep_pimgr_new_stream(*stream, announcement);
     });
 }

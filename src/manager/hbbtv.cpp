@@ -1,11 +1,12 @@
-// In an HbbTV window the television owns the video resource. We ask for it with every new stream, and give it
-// back when no stream has followed the last one within three seconds.
+// In an HbbTV window the television owns the video resource. We ask for it with every new stream of such a
+// window, and give it back three seconds after the last of those streams has gone, unless another has come.
 #include "manager/manager.h"
 
 #include "support/exception_barrier.h"
 #include "support/never_destroyed.h"
 #include "support/numbers.h"
 #include "support/one_shot_timer.h"
+#include "support/thread_name.h"
 
 #include <tvplatform/hbbtv.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <thread>
 
 namespace {
 
@@ -32,17 +34,16 @@ struct Errand {
 
 // The television hears of the resource from one thread at a time, and in the order of the errands, so that a
 // request never overtakes a give-back. Whoever finds the television being told leaves the errand to the
-// thread that tells it, and waits for nothing. A new stream's own request is made under the manager lock, as
-// the television allows; every other call is made with no lock held: a give-back and a status may wait for
-// the release callback, which takes the manager lock.
+// thread that tells it, and waits for nothing. A host thread tells its own stream's request and status, and
+// hands what others left meanwhile to a thread of the library. Every request is made under the manager lock,
+// as the television allows, so that no tear-down comes between the last look at its stream and the call.
+// Statuses and give-backs are made with no lock held: they may wait for the release callback, which takes
+// the manager lock.
 std::mutex g_mutex; // innermost
 bool g_fgTelling = false;
 NeverDestroyed<std::deque<Errand>> g_errands; // left for the thread that is telling
+bool g_fgLent = false;                        // a request has been made since the last give-back
 bool gGetAbitrator = false;                   // the resource is ours; only the telling thread uses it
-
-// This thread tells, and has made a new stream's request: the start of its streaming is announced once the
-// exported call has let go of the manager lock.
-thread_local bool t_fgStartToAnnounce = false;
 
 // An expiry that has begun cannot be stopped, so each carries the number of its arming and does nothing
 // unless that is still the current one.
@@ -84,10 +85,10 @@ auto IsRequestOf(void* hPlugin)
 }
 
 // With g_mutex held. A request that is being made is the television's by now.
-void CancelRequest(void* hPlugin)
+void CancelRequest(void* hPlugin, const char* why)
 {
     if (DropErrands(IsRequestOf(hPlugin)))
-        LOG_CALL(kLog, "the request for %p is dropped: its stream is gone", hPlugin);
+        LOG_CALL(kLog, "the request for %p is dropped: %s", hPlugin, why);
 }
 
 bool RequestResource(uint32_t windowId)
@@ -131,76 +132,129 @@ void StopStreaming()
     LOG_TIMED(kLog, "BROWSER_HBBTV_MSG_STOP_STREAMING");
 }
 
-// With g_mutex held by `lock`, which it lets go of while it calls the television, and with the telling this
-// thread's: tells what was left meanwhile, oldest first, and then ends the telling.
-void TellTheRest(std::unique_lock<std::mutex>& lock)
+// With the telling this thread's and no lock held. The request at the head of the queue, unless a tear-down
+// has dropped it meanwhile; under the manager lock, its stream is still there as the television is asked.
+void MakeWaitingRequest()
 {
-    while (!g_errands->empty()) {
-        const Errand errand = g_errands->front();
-        g_errands->pop_front();
-        lock.unlock();
-        if (errand.fgGiveBack) {
-            StopStreaming();
-        } else {
-            NoteGrant(RequestResource(errand.windowId));
-            AnnounceStart();
+    {
+        const KEL::RangeLock managerLock(g_PiMgrMutex);
+        uint32_t windowId = 0;
+        {
+            const std::lock_guard lock(g_mutex);
+            if (g_errands->empty() || g_errands->front().fgGiveBack)
+                return;
+            windowId = g_errands->front().windowId;
+            g_errands->pop_front();
+            g_fgLent = true;
         }
-        lock.lock();
+        NoteGrant(RequestResource(windowId));
     }
-    g_fgTelling = false;
+    AnnounceStart();
 }
 
-// With g_mutex held by `lock`. Answers whether this thread now tells, or has left the errand to the one that
-// does.
-bool TakeTheTelling(Errand errand)
+// With the telling this thread's and no lock held: tells what was left, oldest first, and then ends the
+// telling. A give-back happens only while the resource is lent, so that each start of streaming has one end.
+void TellOneByOne()
 {
-    if (!g_fgTelling)
-        return g_fgTelling = true;
-    LOG_CALL(kLog, "the television is being told of the resource: %s left for after that",
-        errand.fgGiveBack ? "the give-back" : "the request");
-    g_errands->push_back(errand);
-    return false;
+    for (;;) {
+        std::unique_lock lock(g_mutex);
+        if (g_errands->empty()) {
+            g_fgTelling = false;
+            return;
+        }
+        if (!g_errands->front().fgGiveBack) {
+            lock.unlock();
+            MakeWaitingRequest();
+            continue;
+        }
+        g_errands->pop_front();
+        const bool lent = std::exchange(g_fgLent, false);
+        lock.unlock();
+        if (lent)
+            StopStreaming();
+        else
+            LOG_CALL(kLog, "nothing is lent since the last give-back: nothing to give back");
+    }
+}
+
+// A telling that an exception cuts short ends, and the next thread to come takes the errands up.
+void TellTheRest()
+{
+    try {
+        TellOneByOne();
+    } catch (...) {
+        const std::lock_guard lock(g_mutex);
+        g_fgTelling = false;
+        throw;
+    }
+}
+
+// With the telling this thread's and no lock held, on a host thread that has told its own errand.
+void PassTheTellingOn()
+{
+    {
+        const std::lock_guard lock(g_mutex);
+        if (g_errands->empty()) {
+            g_fgTelling = false;
+            return;
+        }
+    }
+    LOG_CALL(kLog, "what was left meanwhile is told by a thread of the library");
+    try {
+        std::thread([] {
+            NameCurrentThread("HbbtvTelling");
+            CatchAll(TellTheRest);
+        }).detach();
+    } catch (const std::system_error&) {
+        LOG_ERROR(kLog, "no thread to tell the rest: this one tells it");
+        TellTheRest();
+    }
 }
 
 void hbbtv_timer_handler(sigval value)
 {
     CatchAll([&] {
-        std::unique_lock lock(g_mutex);
-        if (static_cast<unsigned>(value.sival_int) != gHbbtvTimerId)
-            return;
-        HbbTVStopStreamTimerUninit();
-        if (!TakeTheTelling({true, 0, nullptr}))
-            return;
-        lock.unlock();
-        StopStreaming();
-        lock.lock();
-        TellTheRest(lock);
+        {
+            const std::lock_guard lock(g_mutex);
+            if (static_cast<unsigned>(value.sival_int) != gHbbtvTimerId)
+                return;
+            HbbTVStopStreamTimerUninit();
+            g_errands->push_back({true, 0, nullptr});
+            if (std::exchange(g_fgTelling, true))
+                return LOG_CALL(kLog, "the television is being told of the resource: the give-back follows");
+        }
+        TellTheRest();
     });
 }
 
 } // namespace
 
-// Under the manager lock, which the television allows during a request.
-void AcquireHbbtvResource(uint32_t windowId, void* hPlugin)
+// Under the manager lock, which the television allows during a request. From the moment that this thread
+// tells, the announcement holds the telling, so that nothing can leave it taken for good.
+void AcquireHbbtvResource(uint32_t windowId, void* hPlugin, StreamingAnnouncement& announcement)
 {
-    std::unique_lock lock(g_mutex);
-    CancelGiveBack();
-    if (!TakeTheTelling({false, windowId, hPlugin}))
-        return;
-    lock.unlock();
+    {
+        const std::lock_guard lock(g_mutex);
+        CancelGiveBack();
+        CancelRequest(hPlugin, "the stream is opened anew");
+        if (g_fgTelling) {
+            LOG_CALL(kLog, "the television is being told of the resource: the request follows");
+            g_errands->push_back({false, windowId, hPlugin});
+            return;
+        }
+        g_fgTelling = true;
+        g_fgLent = true;
+        announcement.m_fgDue = true;
+    }
     NoteGrant(RequestResource(windowId));
-    t_fgStartToAnnounce = true;
 }
 
 StreamingAnnouncement::~StreamingAnnouncement()
 {
-    if (!std::exchange(t_fgStartToAnnounce, false))
+    if (!m_fgDue)
         return;
-    CatchAll([] {
-        AnnounceStart();
-        std::unique_lock lock(g_mutex);
-        TellTheRest(lock);
-    });
+    CatchAll(AnnounceStart);
+    CatchAll(PassTheTellingOn);
 }
 
 // Until its request is made, a stream holds nothing of the resource for the television to take back.
@@ -214,7 +268,7 @@ bool IsAwaitingHbbtvResource(void* hPlugin)
 void ForgetHbbtvRequest(void* hPlugin)
 {
     const std::lock_guard lock(g_mutex);
-    CancelRequest(hPlugin);
+    CancelRequest(hPlugin, "its stream is gone");
 }
 
 // A timer that is still pending is replaced, unless the new one cannot be made and armed.

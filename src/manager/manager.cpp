@@ -5,6 +5,8 @@
 
 #include <tvmedia/page_events.h>
 
+#include <algorithm>
+
 _PIMGR_T& _PiMgr = *new _PIMGR_T;
 pthread_mutex_t g_PiMgrMutex = PTHREAD_MUTEX_INITIALIZER;
 void* g_hCurPlugin = nullptr;
@@ -93,6 +95,12 @@ PIMGR_STREAM_T* FindActiveStrm()
             return &stream;
     }
     return nullptr;
+}
+
+bool IsAnyStreamOfHbbtv()
+{
+    return std::any_of(_PiMgr.tStreamMap.begin(), _PiMgr.tStreamMap.end(),
+        [](const auto& entry) { return entry.second.fgHbbtv; });
 }
 
 bool SendCommand(IBasePIStrm& stream, STRM_COMMAND_T command)

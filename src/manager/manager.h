@@ -18,6 +18,7 @@ struct PIMGR_STREAM_T {
     IBasePIStrm* pPIStream; // kept alive by the reference of tagIndex
     unsigned tagIndex;
     bool fgOpened; // an INIT has been written
+    bool fgHbbtv;  // opened last in an HbbTV window: the resource was asked for it
 };
 
 struct _PIMGR_T {
@@ -60,7 +61,7 @@ struct _PIMGR_T {
 extern _PIMGR_T& _PiMgr;
 extern pthread_mutex_t g_PiMgrMutex;
 
-extern void* g_hCurPlugin; // the plug-in created last
+extern void* g_hCurPlugin; // the plug-in created last, which the logs of a destroy name
 
 inline constexpr const LogComponent& kLog = kManagerLog;
 
@@ -77,6 +78,7 @@ inline bool IsInitialised()
 // manager.cpp. The first two answer NULL for none.
 PIMGR_STREAM_T* zep_pimgr_findstrm(void* hPlugin);
 PIMGR_STREAM_T* FindActiveStrm();
+bool IsAnyStreamOfHbbtv(); // a stream of the table was opened in an HbbTV window
 bool SendCommand(IBasePIStrm& stream, STRM_COMMAND_T command); // logs a failure
 
 // tear_down.cpp
@@ -90,6 +92,8 @@ bool check_IsStopOthers(const PIMGR_STREAM_T& stream);
 // window_ids.cpp
 void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin);
 void zep_pimgr_removeWIDStream(uint32_t windowId, void* hPlugin);
+// Unless the window lists the plug-in already.
+void FileUnderWindow(uint32_t windowId, void* hPlugin);
 // Destroys every plug-in of the window but those that `spared` keeps filed there.
 void zep_pimgr_removeAllWIDStream(uint32_t windowId, bool (*spared)(void* hPlugin));
 
@@ -97,19 +101,27 @@ void zep_pimgr_removeAllWIDStream(uint32_t windowId, bool (*spared)(void* hPlugi
 void StopStreamsOfWindow(uint32_t windowId, bool (*spared)(void* hPlugin));
 
 // hbbtv.cpp
+class StreamingAnnouncement;
 // Asks for the video resource for a new stream of an HbbTV window, or leaves the request to the thread that
 // is telling the television of it.
-void AcquireHbbtvResource(uint32_t windowId, void* hPlugin);
+void AcquireHbbtvResource(uint32_t windowId, void* hPlugin, StreamingAnnouncement& announcement);
 // As a stream is torn down: a request left for it and not yet made is dropped.
 void ForgetHbbtvRequest(void* hPlugin);
+// When the last stream opened in an HbbTV window has gone: the resource goes back three seconds later.
 void HbbTVStopStreamTimerInit();
 
-// Held by each exported call that may open a stream, from before it takes the manager lock: the start of
-// streaming is announced once the call has let go of the lock, as the television may wait in its status call
-// for the release callback, which takes the lock.
+// Held by each exported call that may open a stream, from before it takes the manager lock, and handed to the
+// opening: the start of streaming is announced once the call has let go of the lock, as the television may
+// wait in its status call for the release callback, which takes the lock. What other streams left to tell
+// meanwhile goes to a thread of the library.
 class StreamingAnnouncement : public KEL::NoCopyBase {
 public:
+    StreamingAnnouncement() = default;
     ~StreamingAnnouncement();
+
+private:
+    friend void AcquireHbbtvResource(uint32_t, void*, StreamingAnnouncement&);
+    bool m_fgDue = false; // this thread tells, and has made the request
 };
 
 // drm_info.cpp

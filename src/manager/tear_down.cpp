@@ -34,13 +34,21 @@ void StopPIStrm(PIMGR_STREAM_T& stream)
     LOG_CALL(kLog, "left = %zu", left);
 }
 
-// Every stream that goes, goes here. Answers the entry that follows.
+// Every stream that goes, goes here. Answers the entry that follows. The HbbTV window, not the plug-in, says
+// when the resource is no longer needed: once the last stream opened there has gone, however it went.
 StreamTable::iterator TearDown(StreamTable::iterator entry)
 {
     ForgetHbbtvRequest(entry->first);
     StopPIStrm(entry->second);
-    const std::lock_guard lock(_PiMgr.tableMutex);
-    return _PiMgr.tStreamMap.erase(entry);
+    const bool wasHbbtv = entry->second.fgHbbtv;
+    StreamTable::iterator next;
+    {
+        const std::lock_guard lock(_PiMgr.tableMutex);
+        next = _PiMgr.tStreamMap.erase(entry);
+    }
+    if (wasHbbtv && !IsAnyStreamOfHbbtv())
+        HbbTVStopStreamTimerInit();
+    return next;
 }
 
 } // namespace
@@ -57,10 +65,8 @@ void zep_pimgr_destory_plugin(const PLUGIN_DESTROY_PLUGIN_T& request)
     if (!zep_pimgr_findstrm(request.hPlugin))
         return LOG_CALL(kLog, "can't find the plugin handle, do not need stop it again");
     TearDown(_PiMgr.tStreamMap.find(request.hPlugin));
-    if (isCurrent && isHbbtvWindowType()) {
-        HbbTVStopStreamTimerInit();
+    if (isCurrent && isHbbtvWindowType())
         g_hCurPlugin = nullptr;
-    }
 }
 
 // The abort frees the command in progress, and the first barrier sees it out. Only then may STOP come: it

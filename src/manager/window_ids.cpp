@@ -4,12 +4,23 @@
 
 #include "support/numbers.h"
 
+#include <algorithm>
+
 void zep_pimgr_insertWIDStream(uint32_t windowId, void* hPlugin)
 {
     LOG_CALL(kLog, "Enter,wID = %p, stream = %p", NumberAsPointer(windowId), hPlugin);
     const auto [window, isNew] = _PiMgr.tWIDStreamMap.try_emplace(windowId);
     LOG_CALL(kLog, "%s", isNew ? "not exist and creat list" : "push");
     window->second.push_back(hPlugin);
+}
+
+void FileUnderWindow(uint32_t windowId, void* hPlugin)
+{
+    const auto window = _PiMgr.tWIDStreamMap.find(windowId);
+    const bool filed = window != _PiMgr.tWIDStreamMap.end()
+        && std::find(window->second.begin(), window->second.end(), hPlugin) != window->second.end();
+    if (!filed)
+        zep_pimgr_insertWIDStream(windowId, hPlugin);
 }
 
 // The window's entry stays, also when its list is left empty.

@@ -6,7 +6,8 @@
 // The television takes the video resource back from a window. Called on a thread of the glue's own, never
 // from inside c_browser_hbbtv_res_get. It takes the manager lock and returns when the window's streams are
 // torn down, all but those whose request is still to be made: a stream opened while a give-back is under
-// way holds nothing of the resource until its request, which follows the give-back.
+// way holds nothing of the resource until its request, which follows the give-back. A stream's request is
+// made under the manager lock, so a release finds it either waiting or lent.
 using BROWSER_HBBTV_RES_CALLBACK_T = int (*)(void* windowId);
 
 enum BROWSER_HBBTV_MSG_T : int32_t {
@@ -51,22 +52,25 @@ extern "C" {
 
 // The calls about the video resource come from one thread at a time, in this order for each stream: the
 // request, then status 12; and for each give-back: c_browser_hbbtv_res_put (if the resource was granted),
-// then status 13.
+// then status 13. A give-back comes only after a request since the last one, so no 13 comes without a 12.
 
-// 0 means granted. Asked for each new stream of an HbbTV window, on the host's thread with the manager lock
-// held; or, for a stream opened while the glue is being told of a give-back or of another request, after
-// that on the thread that tells it, with no lock held, and not at all if the stream is torn down by then.
-// Either way it must not make the release callback on its own thread, nor wait for one.
+// 0 means granted. Asked for each new stream of an HbbTV window, with the manager lock held: on the host's
+// thread; or, for a stream opened while the glue is being told of a give-back or of another request, after
+// that on a thread of the library, and not at all if the stream is torn down by then. A stream opened anew
+// while its request waits is asked for once. Either way it must not make the release callback on its own
+// thread, nor wait for one.
 TVPLATFORM_API int c_browser_hbbtv_res_get(
     int resource, int index, int priority, BROWSER_HBBTV_RES_CALLBACK_T onRelease, void* windowId);
-// The give-back, three seconds after an HbbTV window's current stream was destroyed if no stream came
-// meanwhile: on the stop-streaming timer's thread, or after a request under way on the thread that tells
-// it, with no lock of the library held. It may take the resource back through the release callback, on
-// another thread, and wait for that.
+// The give-back, three seconds after the last stream opened in an HbbTV window has gone if no stream came
+// meanwhile: on the stop-streaming timer's thread, or after a request under way on the thread that tells it,
+// with no lock of the library held. A release that it brings must be finished before it returns: it may take
+// the resource back through the release callback, on another thread, and wait for that, or make no release.
+// A release that is still to come once it has returned takes the resource from the window's next stream,
+// whose request follows the give-back, and ends that stream.
 TVPLATFORM_API int c_browser_hbbtv_res_put(int resource, int index);
 // 12 after each request, 13 after each give-back, with no lock of the library held: on the host's thread once
-// its call has let go of the manager lock, or on the thread that told the request or the give-back. It may
-// wait for the release callback.
+// its call has let go of the manager lock, or on the thread of the library that told the request or the
+// give-back. It may wait for the release callback.
 TVPLATFORM_API int c_browser_hbbtv_3rd_status(BROWSER_HBBTV_MSG_T status, int data1, int data2);
 
 // On a stream's worker thread, as its player opens and closes. Neither may wait for a configuration
