@@ -24,7 +24,14 @@ SCRIPT = ROOT / "scripts/play"
 BUILD = ROOT / "build/play"
 HOST = BUILD / "examples/host/host"
 MODES = ("url", "push", "single")
-FORMATS = {"film.mp4": "progressive", "hls/film.m3u8": "HLS", "dash/film.mpd": "DASH"}
+# DASH by a segment timeline, and by a number template, which does not say how many segments there are.
+FORMATS = {"film.mp4": "progressive", "hls/film.m3u8": "HLS", "dash/film.mpd": "DASH", "numbered/film.mpd": "DASH"}
+# A segment inside each segmented medium that is missing from the copy of it under gap/.
+GAPS = {
+    "hls/film.m3u8": "hls/03.ts",
+    "dash/film.mpd": "dash/chunk-stream0-00004.m4s",
+    "numbered/film.mpd": "numbered/chunk-stream0-00003.m4s",
+}
 SECONDS = 12  # long enough for every source to be asked for data several times
 DEADLINE = 60
 PROBE_BOUND = 20  # the longest that the library's content-type probe waits
@@ -35,8 +42,7 @@ OWN_LINE = r"(state|duration|size|track|format|seek|statistics|source \d+): "
 class Server(http.server.ThreadingHTTPServer):
     """Serves a folder. A request under /stall-METHOD/ is not answered if it has that method. One under
     /whole/ is answered whole, as by a server without range requests. Under /trickle/ the body comes a byte a
-    second, under /trickle-all/ the whole answer. Under /loop/ each request is redirected to itself, and under
-    /gap/ one segment of the video is missing."""
+    second, under /trickle-all/ the whole answer. Under /loop/ each request is redirected to itself."""
 
     def __init__(self, folder):
         super().__init__(("127.0.0.1", 0), Handler)
@@ -85,8 +91,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if self.path.startswith("/trickle-all/"):
             self.wfile = Trickle(self.wfile)
-        file = self.server.folder / re.sub(r"^/(stall-\w+/|whole/|trickle(-all)?/|gap/)?|\?.*", "", self.path)
-        if not file.is_file() or re.match(r"/gap/.*/(03\.ts|chunk-stream0-00004\.m4s)$", self.path):
+        file = self.server.folder / re.sub(r"^/(stall-\w+/|whole/|trickle(-all)?/)?|\?.*", "", self.path)
+        if not file.is_file():
             self.send_error(404)
             return
         body = file.read_bytes()
@@ -167,6 +173,7 @@ def make_media(folder):
 
     (folder / "hls").mkdir()
     (folder / "dash").mkdir()
+    (folder / "numbered").mkdir()
     ffmpeg(
         "-f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi -i sine=440 -f lavfi -i sine=660 -map 0 -map 1 -map 2 "
         f"-t {SECONDS} -c:v libx264 -g 50 -sc_threshold 0 -c:a aac -metadata:s:a:0 language=fra "
@@ -178,8 +185,12 @@ def make_media(folder):
         "hls/%v.m3u8",
     )
     ffmpeg("-i film.mp4 -map 0 -c copy -seg_duration 2 dash/film.mpd")
+    ffmpeg("-i film.mp4 -map 0 -c copy -f dash -seg_duration 2 -use_template 1 -use_timeline 0 numbered/film.mpd")
     ffmpeg("-i film.mp4 -map 0:2 -c copy sound.m4a")
     ffmpeg("-i film.mp4 -map 0 -c copy film.ts")
+    for segment in GAPS.values():
+        shutil.copytree(folder / pathlib.Path(segment).parent, folder / "gap" / pathlib.Path(segment).parent)
+        (folder / "gap" / segment).unlink()
     whole = (folder / "film.mp4").read_bytes()
     (folder / "half.mp4").write_bytes(whole[: len(whole) // 2])
     shutil.copy(folder / "dash/film.mpd", folder / "dash/nameless")
@@ -370,9 +381,9 @@ class Play(unittest.TestCase):
                 self.assertLess(seconds, 30)
 
     def test_a_missing_segment_of_a_fed_stream_is_an_error(self):
-        for name, segment in (("hls/film.m3u8", "hls/03.ts"), ("dash/film.mpd", "dash/chunk-stream0-00004.m4s")):
-            with self.subTest(name=name):
-                result = play("push", f"{self.server.url}/gap/{name}")
+        for (name, segment), where in itertools.product(GAPS.items(), (self.server.url, self.folder)):
+            with self.subTest(name=name, where=where):
+                result = play("push", f"{where}/gap/{name}")
                 self.assertEqual(result.returncode, 1)
                 self.assertRegex(result.stderr, rf"\Aplay: cannot play .*: cannot read .*/gap/{segment}\b.*\n\Z")
 

@@ -50,6 +50,11 @@ thread_local std::vector<int>* t_httpCodes = nullptr;
 constexpr char kDashRequest[] = "DASH request for url '%s'";
 constexpr char kDashFailure[] = "Failed to open fragment of playlist\n";
 
+// A DASH manifest that lists its segments by a number template gives no count of them, and the demuxer asks
+// for one past the presentation's end, which does not exist. A part asked for once the frames read reach the
+// end, to within a written duration's tenth of a second, lies past it.
+constexpr double kEndTolerance = 0.1; // seconds
+
 bool IsRedirect(int code)
 {
     return code >= kMinimumRedirect && code <= kMaximumRedirect;
@@ -137,7 +142,7 @@ int Demuxer::OpenPart(
         return result;
     if (isMediumItself)
         self.m_httpCodes = std::move(codes);
-    else
+    else if (!self.IsPastTheEnd())
         self.NoteUnreadablePart(url + (": " + self.Describe(result, codes)));
     return result;
 }
@@ -174,8 +179,13 @@ void Demuxer::HearDemuxer(const char* format, va_list arguments)
 {
     if (strncmp(format, kDashRequest, strlen(kDashRequest)) == 0)
         m_partUrl = va_arg(arguments, const char*);
-    else if (strcmp(format, kDashFailure) == 0)
+    else if (strcmp(format, kDashFailure) == 0 && !IsPastTheEnd())
         NoteUnreadablePart(m_partUrl);
+}
+
+bool Demuxer::IsPastTheEnd() const
+{
+    return m_context && DurationMs() && m_readUntil >= Duration() - kEndTolerance;
 }
 
 void Demuxer::StartTimer()
@@ -284,6 +294,7 @@ bool Demuxer::ReadAhead(int track)
         if (packet.stream_index != track || packet.size <= 0)
             continue;
         m_ahead.push_back(CopyOf(packet, av_q2d(m_context->streams[track]->time_base), StartTime()));
+        m_readUntil = std::max(m_readUntil, m_ahead.back().presentationTime + m_ahead.back().duration);
     }
     return m_ahead.size() > before;
 }
@@ -322,6 +333,7 @@ void Demuxer::Seek(int track, double seconds)
         return;
     StartTimer();
     Select(track);
+    m_readUntil = -INFINITY;
     if (const double aim = seconds - kLongestKeyFrameInterval; aim > 0) {
         const double ticks = (StartTime() + aim) / av_q2d(m_context->streams[track]->time_base);
         av_seek_frame(m_context.get(), track, std::llround(ticks), AVSEEK_FLAG_BACKWARD);

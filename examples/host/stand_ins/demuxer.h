@@ -4,6 +4,7 @@
 #include "main_loop.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ private:
     static int OpenPart(
         AVFormatContext* context, AVIOContext** part, const char* url, int flags, AVDictionary** options);
     void NoteUnreadablePart(const std::string& what);
+    bool IsPastTheEnd() const; // of the presentation, by the frames read so far
     static void HearLog(void* object, int level, const char* format, va_list arguments);
     static Demuxer* OwnerOf(void* object);
     void HearDemuxer(const char* format, va_list arguments);
@@ -87,6 +89,8 @@ private:
     std::string m_unreadablePart; // the first part that could not be opened, and why
     std::vector<Track> m_tracks;
     std::deque<Packet> m_ahead; // read, but not yet handed out
+    double m_readUntil =
+        -INFINITY; // the end of the latest frame read since the start or the seek, in seconds
     std::string m_error;
     bool m_tooSlow = false;
 };
