@@ -102,7 +102,12 @@ int IKelPb_Ctrl_TimeSeekEx(IKEL_PB_CTRL_HANDLE_T engine, uint32_t seconds, uint8
 
 int IKelPb_Ctrl_Play(IKEL_PB_CTRL_HANDLE_T engine, uint32_t seconds)
 {
-    return EngineCall(__func__, engine, {seconds}, [&](Source& source) { Play(source, seconds, false); });
+    const char* const name = __func__;
+    return EngineCall(name, engine, {seconds}, [&](Source& source) {
+        Play(source, seconds, false);
+        // Held, no time passes. Taken with the source locked, as a release is, so that none is missed.
+        source.Complete(CompletionOf(name), {});
+    });
 }
 
 int IKelPb_Ctrl_Pause(IKEL_PB_CTRL_HANDLE_T engine)

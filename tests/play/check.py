@@ -36,19 +36,21 @@ SECONDS = 12  # long enough for every source to be asked for data several times
 DEADLINE = 60
 PROBE_BOUND = 20  # the longest that the library's content-type probe waits
 SILENCE = 5  # the longest that the host waits for a server to send anything
+LONGEST_READ = 6  # the longest that the host lets a read of the medium take
 OWN_LINE = r"(state|duration|size|track|format|seek|statistics|source \d+): "
 
 
 class Server(http.server.ThreadingHTTPServer):
     """Serves a folder. A request under /stall-METHOD/ is not answered if it has that method. One under
     /whole/ is answered whole, as by a server without range requests. Under /trickle/ the body comes a byte a
-    second, under /trickle-all/ the whole answer. Under /loop/ each request is redirected to itself."""
+    second, under /trickle-all/ the whole answer. Under /hold/ half of the body comes, and then nothing. Under /loop/ each request is redirected to itself."""
 
     def __init__(self, folder):
         super().__init__(("127.0.0.1", 0), Handler)
         self.folder = folder
         self.url = f"http://127.0.0.1:{self.server_port}"
         self.stalled = threading.Event()
+        self.closing = threading.Event()  # for the connections that are held
         threading.Thread(target=self.serve_forever, daemon=True).start()
 
     def handle_error(self, request, client_address):
@@ -91,7 +93,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if self.path.startswith("/trickle-all/"):
             self.wfile = Trickle(self.wfile)
-        file = self.server.folder / re.sub(r"^/(stall-\w+/|whole/|trickle(-all)?/)?|\?.*", "", self.path)
+        file = self.server.folder / re.sub(r"^/(stall-\w+/|whole/|trickle(-all)?/|hold/)?|\?.*", "", self.path)
         if not file.is_file():
             self.send_error(404)
             return
@@ -110,7 +112,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if self.command == "GET":
             out = Trickle(self.wfile) if self.path.startswith("/trickle/") else self.wfile
-            out.write(body[start : len(body) // 2 if file.name == "dropped.mp4" else None])
+            held = self.path.startswith("/hold/")
+            out.write(body[start : start + (len(body) - start) // 2 if held else len(body) // 2 if file.name == "dropped.mp4" else None])
+            if held:
+                out.flush()
+                self.server.closing.wait(DEADLINE)
 
     do_HEAD = do_GET
 
@@ -247,6 +253,7 @@ class Play(unittest.TestCase):
         cls.server = Server(cls.folder)
         cls.addClassCleanup(cls.server.server_close)
         cls.addClassCleanup(cls.server.shutdown)
+        cls.addClassCleanup(cls.server.closing.set)
 
     def assert_played(self, result, mode):
         self.assertEqual((result.returncode, result.stderr), (0, ""))
@@ -379,6 +386,18 @@ class Play(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertRegex(errors, r"\Aplay: cannot play .*: the server sends too slowly to play.*\n\Z")
                 self.assertLess(seconds, 30)
+
+    def test_a_server_that_stops_sending_is_given_up_in_every_mode(self):
+        runs = list(itertools.product(("film.mp4", "film.ts", "hls/film.m3u8"), MODES))
+        with ThreadPoolExecutor(len(runs)) as pool:
+            results = pool.map(
+                lambda run: on_terminal(HOST, "--fast", "--mode", run[1], f"{self.server.url}/hold/{run[0]}"), runs
+            )
+        for (name, mode), (code, _, errors, seconds) in zip(runs, results):
+            with self.subTest(name=name, mode=mode):
+                self.assertEqual(code, 1)
+                self.assertRegex(errors, r"\Aplay: cannot play .*: the server sends too slowly to play.*\n\Z")
+                self.assertLess(seconds, LONGEST_READ + 4)
 
     def test_a_missing_segment_of_a_fed_stream_is_an_error(self):
         for (name, segment), where in itertools.product(GAPS.items(), (self.server.url, self.folder)):

@@ -102,7 +102,8 @@ Demuxer::Demuxer(const MainLoop& loop, const std::string& url)
     AVFormatContext* context = nullptr;
     const int result = Open(context, url);
     m_context.reset(context);
-    if (Check(result) && Check(avformat_find_stream_info(context, nullptr)))
+    // A read that failed while looking for the duration, as at the tail of a transport stream, goes unsaid.
+    if (Check(result) && Check(avformat_find_stream_info(context, nullptr)) && Check(ReadError()))
         ListTracks();
 }
 
@@ -138,11 +139,12 @@ int Demuxer::OpenPart(
     const int result = self.m_openDefault(context, part, url, flags, options);
     t_httpCodes = nullptr;
     const bool isMediumItself = self.m_opens++ == 0;
+    self.m_answered = self.m_answered || result >= 0;
     if (result >= 0)
         return result;
     if (isMediumItself)
         self.m_httpCodes = std::move(codes);
-    else if (!self.IsPastTheEnd())
+    else
         self.NoteUnreadablePart(url + (": " + self.Describe(result, codes)));
     return result;
 }
@@ -150,7 +152,9 @@ int Demuxer::OpenPart(
 // A playlist or a segment, which libavformat would skip.
 void Demuxer::NoteUnreadablePart(const std::string& what)
 {
-    if (m_unreadablePart.empty())
+    if (m_context && DurationMs() && m_readUntil >= Duration() - kEndTolerance)
+        m_askedPastTheEnd = true;
+    else if (m_unreadablePart.empty())
         m_unreadablePart = "cannot read " + what;
 }
 
@@ -179,13 +183,8 @@ void Demuxer::HearDemuxer(const char* format, va_list arguments)
 {
     if (strncmp(format, kDashRequest, strlen(kDashRequest)) == 0)
         m_partUrl = va_arg(arguments, const char*);
-    else if (strcmp(format, kDashFailure) == 0 && !IsPastTheEnd())
+    else if (strcmp(format, kDashFailure) == 0)
         NoteUnreadablePart(m_partUrl);
-}
-
-bool Demuxer::IsPastTheEnd() const
-{
-    return m_context && DurationMs() && m_readUntil >= Duration() - kEndTolerance;
 }
 
 void Demuxer::StartTimer()
@@ -214,7 +213,7 @@ bool Demuxer::Check(int result)
 std::string Demuxer::Describe(int result, const std::vector<int>& httpCodes) const
 {
     const int lastCode = httpCodes.empty() ? 0 : httpCodes.back();
-    if (PastDeadline())
+    if (PastDeadline() || (result == AVERROR(ETIMEDOUT) && m_answered))
         return kTooSlow;
     if (result == AVERROR(ETIMEDOUT))
         return kSilent;
@@ -285,18 +284,26 @@ void Demuxer::Select(int track)
 bool Demuxer::ReadAhead(int track)
 {
     const size_t before = m_ahead.size();
-    for (AVPacket packet {}; m_error.empty() && m_ahead.size() == before; av_packet_unref(&packet)) {
-        const int result = av_read_frame(m_context.get(), &packet);
-        if (result == AVERROR_EOF && Check(0))
-            CheckEnd(track);
-        if (result == AVERROR_EOF || !Check(result))
-            break;
-        if (packet.stream_index != track || packet.size <= 0)
-            continue;
-        m_ahead.push_back(CopyOf(packet, av_q2d(m_context->streams[track]->time_base), StartTime()));
-        m_readUntil = std::max(m_readUntil, m_ahead.back().presentationTime + m_ahead.back().duration);
+    for (AVPacket packet {}; m_ahead.size() == before && ReadFrame(packet); av_packet_unref(&packet)) {
+        if (packet.stream_index == track && packet.size > 0)
+            m_ahead.push_back(CopyOf(packet, av_q2d(m_context->streams[track]->time_base), StartTime()));
     }
     return m_ahead.size() > before;
+}
+
+// Some demuxers, such as MP4's, take a read that failed for the end of the file.
+int Demuxer::ReadError() const
+{
+    return m_context->pb ? std::min(m_context->pb->error, 0) : 0;
+}
+
+void Demuxer::NoteRead(const AVPacket& packet)
+{
+    if (packet.pts == AV_NOPTS_VALUE)
+        return;
+    const double tick = av_q2d(m_context->streams[packet.stream_index]->time_base);
+    m_readUntil =
+        std::max(m_readUntil, static_cast<double>(packet.pts + packet.duration) * tick - StartTime());
 }
 
 // Some formats, such as MP4, take a file that has lost its tail for one that ends there. Their index still
@@ -325,6 +332,29 @@ std::vector<Demuxer::Packet> Demuxer::Read(int track, size_t count)
     return packets;
 }
 
+void Demuxer::ReadThrough()
+{
+    for (AVPacket packet {}; StartTimer(), ReadFrame(packet); av_packet_unref(&packet)) { }
+}
+
+// The next frame of any track that is not discarded. False at the end, and after an error.
+bool Demuxer::ReadFrame(AVPacket& packet)
+{
+    if (!m_error.empty())
+        return false;
+    int result = av_read_frame(m_context.get(), &packet);
+    if (result < 0 && m_askedPastTheEnd) // the DASH demuxer may take the part that is not there for bad data
+        result = AVERROR_EOF;
+    if (result == AVERROR_EOF && Check(ReadError())) {
+        for (const Track& track : m_tracks)
+            CheckEnd(track.index);
+    }
+    if (result == AVERROR_EOF || !Check(result))
+        return false;
+    NoteRead(packet);
+    return true;
+}
+
 // In HLS and transport streams libavformat lands behind the target, or between key frames. So aim short, and
 // read on from there, or from the start if the medium cannot seek.
 void Demuxer::Seek(int track, double seconds)
@@ -334,6 +364,7 @@ void Demuxer::Seek(int track, double seconds)
     StartTimer();
     Select(track);
     m_readUntil = -INFINITY;
+    m_askedPastTheEnd = false;
     if (const double aim = seconds - kLongestKeyFrameInterval; aim > 0) {
         const double ticks = (StartTime() + aim) / av_q2d(m_context->streams[track]->time_base);
         av_seek_frame(m_context.get(), track, std::llround(ticks), AVSEEK_FLAG_BACKWARD);

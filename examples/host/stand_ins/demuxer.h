@@ -13,6 +13,7 @@
 struct AVDictionary;
 struct AVFormatContext;
 struct AVIOContext;
+struct AVPacket;
 
 class Demuxer {
 public:
@@ -55,6 +56,9 @@ public:
     // A demuxer serves one track only. Fewer packets than asked for mean the end, or an error.
     std::vector<Packet> Read(int track, size_t count);
     void Seek(int track, double seconds); // to the key frame at or before; only before the first Read()
+    // Reads every track to the end, or to an error, as a television fetches the medium that it plays. Each
+    // frame is too slow if it outlasts the bound of a read.
+    void ReadThrough();
 
 private:
     struct Close {
@@ -64,8 +68,7 @@ private:
     int Open(AVFormatContext*& context, const std::string& url);
     static int OpenPart(
         AVFormatContext* context, AVIOContext** part, const char* url, int flags, AVDictionary** options);
-    void NoteUnreadablePart(const std::string& what);
-    bool IsPastTheEnd() const; // of the presentation, by the frames read so far
+    void NoteUnreadablePart(const std::string& what); // unless it lies past the end
     static void HearLog(void* object, int level, const char* format, va_list arguments);
     static Demuxer* OwnerOf(void* object);
     void HearDemuxer(const char* format, va_list arguments);
@@ -76,21 +79,27 @@ private:
     void ListTracks();
     void Select(int track);
     bool ReadAhead(int track); // one packet
-    void CheckEnd(int track);  // at the end of the file
+    bool ReadFrame(AVPacket& packet);
+    void NoteRead(const AVPacket& packet);
+    int ReadError() const;    // of the file's last read, or 0
+    void CheckEnd(int track); // at the end of the file
     double StartTime() const;
 
     const MainLoop& m_loop;
     std::chrono::steady_clock::time_point m_deadline;
     std::unique_ptr<AVFormatContext, Close> m_context;
     int (*m_openDefault)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
-    int m_opens = 0; // the first is the medium's own, the others open its parts: playlists, segments
+    int m_opens = 0;         // the first is the medium's own, the others open its parts: playlists, segments
+    bool m_answered = false; // the server has answered an open, so a silence after that is a slow transfer
     std::vector<int> m_httpCodes; // of the last open that failed
     std::string m_partUrl;        // the segment that the DASH demuxer opens
     std::string m_unreadablePart; // the first part that could not be opened, and why
     std::vector<Track> m_tracks;
     std::deque<Packet> m_ahead; // read, but not yet handed out
-    double m_readUntil =
-        -INFINITY; // the end of the latest frame read since the start or the seek, in seconds
+    // The end of the latest frame read since the start or the seek, in seconds, and whether a part of the
+    // medium past it has been asked for.
+    double m_readUntil = -INFINITY;
+    bool m_askedPastTheEnd = false;
     std::string m_error;
     bool m_tooSlow = false;
 };

@@ -84,9 +84,9 @@ Television::Television(MainLoop& loop, const std::string& url, bool fast)
     desktop::SetClock(fast ? desktop::Clock::Fast : desktop::Clock::RealTime);
 
     // Only the stream middleware is told the URL as it opens.
-    desktop::OnCall("IKelStream_Open", [this](const Call& call) { Load(call.text, false); });
-    desktop::OnCall("IKelPb_Ctrl_Open", [this, url](const Call&) { Load(url, false); });
-    desktop::OnCall("PlaybackInterface::Create", [this, url](const Call&) { Load(url, true); });
+    desktop::OnCall("IKelStream_Open", [this](const Call& call) { Load(call.text, Fetcher::Stream); });
+    desktop::OnCall("IKelPb_Ctrl_Open", [this, url](const Call&) { Load(url, Fetcher::Engine); });
+    desktop::OnCall("PlaybackInterface::Create", [this, url](const Call&) { Load(url, Fetcher::Page); });
 
     desktop::OnCall(
         "vZep_NotifyPlayState", [this](const Call& call) { OnState(static_cast<int>(call.args[0])); });
@@ -95,26 +95,64 @@ Television::Television(MainLoop& loop, const std::string& url, bool fast)
     desktop::OnFrame([this](const Frame& frame) { Count(frame); });
 }
 
+// The streams have been torn down, and the loop has quit, so a download gives up at once.
 Television::~Television()
 {
+    for (std::thread& download : m_downloads)
+        download.join();
     desktop::Reset();
 }
 
-void Television::Load(const std::string& url, bool fed)
+void Television::Load(const std::string& url, Fetcher fetcher)
 {
-    const Demuxer demuxer(m_loop, url);
-    desktop::SetMedium(FactsOf(demuxer));
+    const bool fed = fetcher == Fetcher::Page;
+    auto demuxer = std::make_unique<Demuxer>(m_loop, url);
+    desktop::SetMedium(FactsOf(*demuxer));
 
     const std::lock_guard lock(m_mutex);
     if (!m_loop.HasQuit()) // else the open was given up for that, and the trouble lies elsewhere
-        m_trouble = demuxer.Error();
-    m_lengthKnown = !fed && demuxer.Error().empty() && demuxer.DurationMs();
+        m_trouble = demuxer->Error();
+    m_lengthKnown = !fed && demuxer->Error().empty() && demuxer->DurationMs();
     // The platform knows a frame's type but not its source. The page feeds the main track of each type.
-    for (const Demuxer::Track& track : demuxer.Tracks()) {
+    for (const Demuxer::Track& track : demuxer->Tracks()) {
         if (fed && track.isMain)
             m_received[track.type == Demuxer::Type::Video ? FRAME_TYPE_VIDEO : FRAME_TYPE_AUDIO] = {
                 track.index};
     }
+    if (!fed && demuxer->Error().empty())
+        Download(std::move(demuxer), fetcher);
+}
+
+// The television fetches what it plays, and plays no further than it has fetched: a medium with an end once
+// it is all there, one without as it comes. A medium that cannot be fetched, as from a server that sends too
+// slowly to play, ends in a playback error, as it would on the set.
+void Television::Download(std::unique_ptr<Demuxer> demuxer, Fetcher fetcher)
+{
+    const char* play = fetcher == Fetcher::Stream ? "IKelStream_Play" : "IKelPb_Ctrl_Play";
+    const bool whole = demuxer->DurationMs().has_value();
+    if (whole)
+        desktop::SetCompletion(play, desktop::Completion::Held);
+    m_downloads.emplace_back([this, demuxer = std::move(demuxer), fetcher, play, whole] {
+        demuxer->ReadThrough();
+        if (demuxer->Error().empty()) {
+            desktop::SetCompletion(play, desktop::Completion::Later); // first, so that no play is held after
+            if (whole)
+                desktop::ReleaseCompletions();
+            return;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_loop.HasQuit())
+                return;
+            m_trouble = demuxer->Error();
+        }
+        const uint32_t code =
+            demuxer->ServerIsTooSlow() ? IKEL_STREAM_ERROR_TIMEOUT : IKEL_STREAM_ERROR_FILE_NOT_SUPPORT;
+        if (fetcher == Fetcher::Stream)
+            desktop::InjectStreamEvent(IKEL_STREAM_EVENT_PLAYBACK_ERROR, const_cast<uint32_t*>(&code));
+        else
+            desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, code);
+    });
 }
 
 void Television::OnState(int state)

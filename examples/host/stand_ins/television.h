@@ -9,6 +9,8 @@
 #include <tvplatform/mse_player.h>
 
 #include <map>
+#include <memory>
+#include <thread>
 
 // For the main thread. It must outlive every stream.
 class Television {
@@ -30,10 +32,13 @@ private:
         size_t bytes = 0;
     };
 
+    enum class Fetcher { Stream, Engine, Page }; // the stream or playback-control middleware, or a page
+
     void PrintStates();
 
     // On the library's and the platform's threads.
-    void Load(const std::string& url, bool fed);
+    void Load(const std::string& url, Fetcher fetcher);
+    void Download(std::unique_ptr<Demuxer> demuxer, Fetcher fetcher);
     void OnState(int state);
     void OnStatistics(const _ZEP_TRACK_ITEM_T& item);
     void Count(const Frame& frame);
@@ -45,4 +50,5 @@ private:
     std::vector<int> m_states;  // not yet printed
     std::optional<_ZEP_TRACK_ITEM_T> m_statistics;
     std::map<FRAME_TYPE_T, Received> m_received;
+    std::vector<std::thread> m_downloads; // by the television, of what it plays
 };

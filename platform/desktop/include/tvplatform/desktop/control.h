@@ -132,7 +132,8 @@ Clock GetClock();
 // A seek reports where it has landed, unless the clock is stopped.
 
 // How "IKelStream_Open", "IKelStream_Play", "IKelStream_TimeSeek" or "IKelPb_Ctrl_TimeSeekEx" completes.
-// The last answers 0 in each case. No media time passes while a completion is held.
+// The last answers 0 in each case. No media time passes while a completion is held, and "IKelPb_Ctrl_Play",
+// which has no completion event, can be held for that.
 enum class Completion {
     Later,  // the default: the call answers IKEL_STREAM_ASYNC, and the event thread completes it
     Held,   // likewise, but not before ReleaseCompletions(), and never once its stream is closed
