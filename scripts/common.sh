@@ -51,7 +51,7 @@ quietly() {
     output=$("$@" 2>&1) || { echo "$output" >&2; return 1; }
 }
 
-# build PRESET [TARGET...]: configures and builds in build/PRESET.
+# build PRESET [TARGET...]: configures and builds in build/PRESET, in its turn.
 build() {
     locked "$1" configure_and_build "$@"
 }

@@ -146,6 +146,11 @@ def run(*command, **options):
     )
 
 
+def run_long(*command):
+    """As run(), for a build and all of the tests, which may take many minutes."""
+    return subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=3600)
+
+
 def play(mode, *arguments):
     return run(HOST, "--fast", "--mode", mode, *arguments)
 
@@ -479,32 +484,17 @@ class Scripts(unittest.TestCase):
             self.assertEqual(sum("Building in build/play" in result.stderr for result in runs), 1)
 
     def test_runs_of_the_test_script_at_once_take_turns_and_say_what_they_build(self):
-        with tempfile.TemporaryDirectory() as folder:
-            root = pathlib.Path(folder)
-            shutil.copytree(ROOT / "scripts", root / "scripts")
-            (root / "scripts/packages.txt").write_text("")  # nothing to install
-            stubs = root / "stubs"
-            stubs.mkdir()
-            # A cmake that fails when another one runs in the tree, and configures by making build.ninja.
-            (stubs / "cmake").write_text(
-                "#!/bin/sh\n"
-                'mkdir build/busy 2>/dev/null || { echo "cmake: another cmake runs here" >&2; exit 1; }\n'
-                "sleep 1\n"
-                '[ "$3" != --preset ] || { mkdir -p "build/$4" && : >"build/$4/build.ninja"; }\n'
-                "rmdir build/busy\n"
-            )
-            (stubs / "ctest").write_text("#!/bin/sh\necho '100% tests passed'\n")
-            for stub in stubs.iterdir():
-                stub.chmod(0o755)
-            environment = {**os.environ, "PATH": f"{stubs}:{os.environ['PATH']}"}
-            with ThreadPoolExecutor(2) as pool:
-                runs = list(pool.map(lambda _: run(root / "scripts/test", env=environment), range(2)))
-            for result in runs:
-                self.assertEqual((result.returncode, result.stdout), (0, "== native\n100% tests passed\n"))
-            self.assertEqual(
-                sorted(result.stderr for result in runs), ["", "Building in build/native, which takes a minute or two\n"]
-            )
-
+        # The real builds and tests, in this tree. As after a change that configures anew, which rewrites the
+        # files that list the tests while the other run may be reading them.
+        native = ROOT / "build/native"
+        if (native / "build.ninja").exists():
+            (native / "build.ninja").unlink()
+        with ThreadPoolExecutor(2) as pool:
+            runs = list(pool.map(lambda _: run_long(ROOT / "scripts/test", "native"), range(2)))
+        for result in runs:
+            self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+            self.assertRegex(result.stdout, r"\A== native\n(.*\n)*100% tests passed, 0 tests failed out of \d+\n")
+        self.assertEqual(sum("Building in build/native" in result.stderr for result in runs), 1)
 
 if __name__ == "__main__":
     unittest.main()
