@@ -23,15 +23,20 @@ install_as() { # NAME [CMAKE_OPTION...]
 # the README's sample of them is among them.
 plays() { # NAME HOW PROGRAM
     local output
-    output=$(timeout 60 "$3" 2>&1) || fail "$1: the consumer built with $2 does not play: $output"
+    output=$(timeout 60 "$3" "$(readme_sample_url)" 2>&1) || fail "$1: the consumer built with $2 does not play: $output"
     [ "$(tail -n 1 <<<"$output")" = "minimal: played to the end" ] || fail "$1: $2: the last line is not the outcome"
     ! grep -F '][error]' <<<"$output" || fail "$1: $2: the library's error lines are not quieted"
     shows_the_readme_sample "$output" || fail "$1: $2: the README's sample output is not what the program prints"
 }
 
+# The URL that the README's sample plays.
+readme_sample_url() {
+    awk '$1 == "$" && $2 == "build/minimal/minimal" { print $3; exit }' "$root/README.md"
+}
+
 # The sample's lines, in order, each as a pattern; SECONDS, LINE, THREAD and ADDRESS stand for what changes.
 readme_sample() {
-    awk '/^\$ build\/minimal\/minimal$/ { on = 1; next } on && /^```/ { exit } on && $0 != "..." { print }' \
+    awk '$1 == "$" && $2 == "build/minimal/minimal" { on = 1; next } on && /^```/ { exit } on && $0 != "..." { print }' \
         "$root/README.md" | sed -E 's/[][().*^$\\+?{}|]/\\&/g; s/SECONDS|MICROSECONDS|LINE|THREAD/[0-9]+/g;
             s/ADDRESS/0x[0-9a-f]+/g'
 }
@@ -60,6 +65,7 @@ consume() { # NAME
     quietly cmake -S "$root/examples/minimal" -B "$consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
     quietly cmake --build "$consumer"
     plays "$1" CMake "$consumer/minimal"
+    [ "$1" != desktop ] || takes_a_medium_and_a_parser "$consumer/minimal"
 
     command=$(readme_command c++)
     mkdir -p "$work/$1/home" "$consumer/by-readme/build"
@@ -69,6 +75,29 @@ consume() { # NAME
         fail "$1: the README's pkg-config command does not build: $command"
     plays "$1" pkg-config "$consumer/by-readme/build/by-pkg-config"
     echo "$1 platform: a consumer builds and plays, with CMake and with pkg-config"
+}
+
+# What a port is first checked with, on the set: any medium, and the parser that its URL's form tells, or that is
+# named. The desktop platform plays whatever it is given.
+takes_a_medium_and_a_parser() { # PROGRAM
+    local line arguments parser output
+    while read -r line; do # the arguments, and the parser that they take
+        arguments=${line% *} parser=${line##* }
+        output=$(timeout 60 "$1" $arguments 2>&1) || fail "minimal $arguments: does not play: $output"
+        grep -qxF "minimal: plays ${arguments%% *} with the $parser parser" <<<"$output" ||
+            fail "minimal $arguments: does not use the $parser parser: $output"
+    done <<'EOF'
+http://example.com/film.mp4 progressive
+https://example.com/live/Master.M3U8?session=1 hls
+http://example.com/film.mpd#t=10 dash
+http://example.com/film.ism/Manifest mss
+http://example.com/play?id=7&as=.m3u8 progressive
+http://example.com/play?id=7 dash dash
+EOF
+    for wrong in "" "http://example.com/film.mp4 webm" "a b c"; do
+        timeout 10 "$1" $wrong >/dev/null 2>&1 && fail "minimal $wrong: takes it" || [ $? = 2 ] ||
+            fail "minimal $wrong: does not answer 2 for a wrong argument"
+    done
 }
 
 # Hidden visibility does not reach the standard library's templates, which a library must hide itself.
@@ -91,6 +120,19 @@ porting_notes_name_the_exported_variables() { # LIBRARY
     [ ${#missing[@]} = 0 ] || fail "docs/porting.md does not name the exported variables: ${missing[*]}"
 }
 
+# The set's libraries and the library hand each other C++ objects, so the porting notes name every installed header
+# that carries a type of the standard library, and what the desktop platform needs of a host.
+porting_notes_name_the_headers_with_cxx_types() { # PREFIX
+    local header section missing=()
+    section=$(awk '/^## / { on = $0 == "## One C++ ABI" } on' "$root/docs/porting.md")
+    for header in $(grep -rlE '\bstd::' "$1/include" | sort); do
+        grep -qF "\`${header##*/}\`" <<<"$section" || missing+=("${header#"$1"/include/}")
+    done
+    [ ${#missing[@]} = 0 ] || fail "docs/porting.md does not name the headers with C++ types: ${missing[*]}"
+    grep -qF 'desktop::SetClock' "$root/docs/porting.md" && grep -qF 'desktop::SetClock' "$root/README.md" ||
+        fail "docs/porting.md and the README do not say that a host of the desktop platform sets its clock"
+}
+
 install_as desktop
 exports_no_standard_library "$work"/desktop/prefix/lib/lib{tvmedia,tvplatform}.so
 porting_notes_name_the_exported_variables "$work"/desktop/prefix/lib/libtvmedia.so
@@ -103,5 +145,6 @@ cp -a "$work"/desktop/prefix/lib "$set_libraries"
 rm "$set_libraries"/libtvmedia.so*
 install_as own -DTVMEDIA_PLATFORM_LIBRARIES="$set_libraries/libtvplatform.so"
 [ -z "$(find "$work/own" -name 'libtvplatform*' -o -name desktop)" ] || fail "own: the desktop platform came along"
+porting_notes_name_the_headers_with_cxx_types "$work/own/prefix"
 LIBRARY_PATH=$set_libraries LD_LIBRARY_PATH=$set_libraries CPLUS_INCLUDE_PATH=$root/platform/desktop/include \
     CMAKE_INCLUDE_PATH=$root/platform/desktop/include consume own
