@@ -24,9 +24,10 @@ struct Delivered {
 using Frames = std::vector<Delivered>;
 using Lines = std::vector<std::string>;
 
-// What the page, the television's glue or another caller does, in a table of orders. Hold keeps the worker
-// busy until Release; Held waits until the platform has reached the next time at which it is held.
-enum class Do { Play, Pause, Stop, Seek, Window, Hold, Release, Held, Attach };
+// What the page, the television's glue or another caller does, in a table of orders. GlueStop is a stop from
+// another thread than the page's. Hold keeps the worker busy until Release; Held waits until the platform
+// has reached the next time at which it is held.
+enum class Do { Play, Pause, Stop, GlueStop, Seek, Window, Hold, Release, Held, Attach };
 struct Step {
     Do what;
     double value = 0; // the seek's target, or the window's left edge
@@ -99,11 +100,11 @@ protected:
             if (holds->empty() || frame.type == FRAME_TYPE_EOS || frame.pts < holds->front())
                 return;
             holds->erase(holds->begin());
-            ++*reached;
             const auto calls = [] {
                 return CallCount("PlaybackInterface::EnablePull") + CallCount("tvap_volctrl_getVolume");
             };
-            const size_t before = calls();
+            const size_t before = calls(); // before the test can go on to the call that ends the hold
+            ++*reached;
             EXPECT_TRUE(Eventually([&] { return calls() > before; }));
         };
     }
@@ -135,6 +136,7 @@ protected:
             case Do::Play: vStrmMgr_Play(&element); break;
             case Do::Pause: vStrmMgr_Pause(&element); break;
             case Do::Stop: vStrmMgr_Stop(&element); break;
+            case Do::GlueStop: std::thread([this] { vStrmMgr_Stop(&element); }).join(); break;
             case Do::Seek: Seek(step.value); break;
             case Do::Window: // the stream takes the element's window as it is when the command runs
                 SetWindow({static_cast<int32_t>(step.value), 0, 640, 360});
@@ -462,6 +464,7 @@ struct LifeCycle {
     std::vector<uint64_t> holds; // ms
     double from;                 // where the last platform seek, if any, sent the playback
     Lines windows;               // each platform player's, before it plays
+    std::vector<double> states;  // that the television is told of, up to the tear-down
     bool toTheEnd = true;
 };
 
@@ -513,6 +516,7 @@ TEST_P(FedLifeCycle, AStopAndAPlayLeaveItAsAFirstPlayWould)
         EXPECT_EQ(desktop::LivePlatformPlayers(), 0u);
     }
     EXPECT_EQ(WindowsBeforePlay(), row.windows);
+    EXPECT_EQ(ArgumentsOf("vZep_NotifyPlayState"), row.states);
     EXPECT_EQ(page->Count(UVAEvent::CancelDataRequests), 2 * seeks);
     EXPECT_EQ(page->Count(UVAEvent::SeekCompleted), seeks);
 }
@@ -521,31 +525,34 @@ constexpr double kLeft = 640; // a window on the right half of the screen: 5000 
 constexpr double kFull = 0;
 
 INSTANTIATE_TEST_SUITE_P(Orders, FedLifeCycle,
-    testing::Values(
-        LifeCycle {"StopPlay", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}}, {5000}, 0, {"none", "none"}},
+    testing::Values(LifeCycle {"StopPlay", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}}, {5000}, 0,
+                        {"none", "none"}, {1, 3, 2, 3}},
+        LifeCycle {"GlueStopPlay", {{Do::Play}, {Do::Held}, {Do::GlueStop}, {Do::Play}}, {5000}, 0,
+            {"none", "none"}, {1, 3, 2, 3}},
         LifeCycle {"StopWindowPlay", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Window, kLeft}, {Do::Play}},
-            {5000}, 0, {"none", "5000"}},
+            {5000}, 0, {"none", "5000"}, {1, 3, 2, 3}},
         LifeCycle {"WindowPlayStopPlay",
-            {{Do::Window, kLeft}, {Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}}, {5000}, 0,
-            {"5000", "5000"}},
+            {{Do::Window, kLeft}, {Do::Play}, {Do::Held}, {Do::GlueStop}, {Do::Play}}, {5000}, 0,
+            {"5000", "5000"}, {1, 3, 2, 3}},
         LifeCycle {"PlayWindowStopPlay",
             {{Do::Window, kFull}, {Do::Play}, {Do::Window, kLeft}, {Do::Held}, {Do::Stop}, {Do::Play}},
-            {5000}, 0, {"0", "5000"}},
+            {5000}, 0, {"0", "5000"}, {1, 3, 2, 3}},
         LifeCycle {"PauseStopPlay", {{Do::Play}, {Do::Held}, {Do::Pause}, {Do::Stop}, {Do::Play}}, {5000}, 0,
-            {"none", "none"}},
-        LifeCycle {"StopStopPlay", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Stop}, {Do::Play}}, {5000}, 0,
-            {"none", "none"}},
-        LifeCycle {"StopBeforeTheFirstPlay", {{Do::Stop}, {Do::Play}}, {}, 0, {"none"}},
+            {"none", "none"}, {1, 3, 4, 2, 3}},
+        LifeCycle {"StopStopPlay", {{Do::Play}, {Do::Held}, {Do::GlueStop}, {Do::Stop}, {Do::Play}}, {5000},
+            0, {"none", "none"}, {1, 3, 2, 3}},
+        LifeCycle {"StopBeforeTheFirstPlay", {{Do::Stop}, {Do::Play}}, {}, 0, {"none"}, {1, 2, 3}},
         LifeCycle {"SeekStopPlay",
             {{Do::Play}, {Do::Held}, {Do::Seek, 12}, {Do::Held}, {Do::Stop}, {Do::Play}}, {5000, 14000}, 12,
-            {"none", "none"}},
+            {"none", "none"}, {1, 3, 2, 3}},
         LifeCycle {"StopPlaySeek", {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}, {Do::Seek, 3}}, {5000}, 3,
-            {"none", "none"}},
+            {"none", "none"}, {1, 3, 2, 3}},
         LifeCycle {"StopPlayTwice",
-            {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}, {Do::Held}, {Do::Stop}, {Do::Window, kLeft},
+            {{Do::Play}, {Do::Held}, {Do::Stop}, {Do::Play}, {Do::Held}, {Do::GlueStop}, {Do::Window, kLeft},
                 {Do::Play}},
-            {5000, 12000}, 0, {"none", "none", "5000"}},
-        LifeCycle {"TearDownWhileStopped", {{Do::Play}, {Do::Held}, {Do::Stop}}, {5000}, 0, {"none"}, false}),
+            {5000, 12000}, 0, {"none", "none", "5000"}, {1, 3, 2, 3, 2, 3}},
+        LifeCycle {"TearDownWhileStopped", {{Do::Play}, {Do::Held}, {Do::Stop}}, {5000}, 0, {"none"},
+            {1, 3, 2}, false}),
     [](const testing::TestParamInfo<LifeCycle>& info) { return std::string(info.param.name); });
 
 // ---- The page's rule for its answers, whoever else calls ------------------------------------------------
