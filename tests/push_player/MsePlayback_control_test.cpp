@@ -184,14 +184,15 @@ TEST_F(MseControl, ASeekAStopAndAReplacedSeekWaitForThePullInProgress)
     };
     for (const auto& operation : operations) {
         std::atomic<bool> pulling {false};
+        std::atomic<bool> checked {false};
         std::atomic<int> cancels {0};
         browser.accepts = [&](const std::string& line) {
             cancels += line.rfind("cancel", 0) == 0;
-            if (line == "need 1 60") {
-                pulling = true;
+            if (line == "need 1 60" && !pulling.exchange(true)) {
                 EXPECT_TRUE(Eventually([this] { return engine->u1GetSignalControl() == 1; }));
                 EXPECT_EQ(CallCount("PlaybackInterface::Stop") + CallCount("PlaybackInterface::Seek"), 0u);
                 EXPECT_EQ(cancels, 0);
+                checked = true;
             }
             return true;
         };
@@ -201,6 +202,7 @@ TEST_F(MseControl, ASeekAStopAndAReplacedSeekWaitForThePullInProgress)
         engine->ePlay();
         ASSERT_TRUE(Eventually([&] { return pulling.load(); }));
         EXPECT_TRUE(operation(*engine));
+        EXPECT_TRUE(Eventually([&] { return checked.load(); })); // which a pull let in would still be at
         engine.reset();
     }
 }
