@@ -217,7 +217,8 @@ void CRGPlayback::ChangeSubtitleLanguage()
 
 void CRGPlayback::SelectSubtitleIn(const std::string& language)
 {
-    // Whatever its mark: a track keeps that when subtitles go off or another track takes over.
+    // Whatever its mark: a track keeps that while subtitles are off, so it does not tell what the middleware
+    // shows.
     if (const std::optional<int> match = FirstSpeaking(m_vSubtitleComponents, language))
         SetComponent(m_vSubtitleComponents[*match]);
     else
