@@ -128,8 +128,8 @@ bool CRGPlayback::RequireStarted()
 void CRGPlayback::Abort()
 {
     LOG_TIMED(kLog, "Enter, this = %p, state = %d", this, GetRGPBState());
-    DisableBufferControl();
     SetRGPBState(STRM_RGPB_STATE_ABORT);
+    DisableBufferControl(); // after the state, which keeps it from being switched on again
     // With the mutex held, a waiter has either not yet tested the state or is asleep.
     const Lock lock = CompletionLock();
     m_CompletionCond.notify_all();

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,7 +39,7 @@ class TrackReader;
 
 enum STRM_RGPB_STATE_TYPE_T : int32_t {
     STRM_RGPB_STATE_UNINIT = 0,
-    STRM_RGPB_STATE_OPENING = 1, // also after an open that failed at once
+    STRM_RGPB_STATE_OPENING = 1,
     STRM_RGPB_STATE_OPENED = 2,
     STRM_RGPB_STATE_STOPPED = 3,
     STRM_RGPB_STATE_PLAYING = 4,
@@ -129,7 +130,7 @@ private:
     void EnterPlaying();
     void EnterEnd();
     bool HasStream() const { return m_hRgHandle != IKEL_STREAM_NO_HANDLE; }
-    bool HasLiveStream() { return HasStream() && !GetfgAbort(); }
+    bool HasLiveStream() { return HasStream() && !GetfgAbort() && !m_fgOpenFailed; }
     bool RequireState(std::initializer_list<STRM_RGPB_STATE_TYPE_T> allowed);
     bool RequireStarted();
     bool RequireLiveStream();
@@ -143,8 +144,17 @@ private:
     // ---- CRGPlayback_open.cpp
     void TakeInitParam(const PLAYBACK_INIT_PARAM_T& param);
     void PreInit_StreamParam(const PLAYBACK_INIT_PARAM_T& param);
+    struct OpenFailure {
+        BROWSER_PLUGIN_EVENT_T event;
+        int32_t code;
+    };
+
     void OpenStream(Lock& commandLock);
     void FinishOpen(int result, Lock& commandLock);
+    void OpenFailed(OpenFailure failure);
+    bool ReportFailedOpen();
+    std::optional<OpenFailure> TakeUntoldOpenFailure();
+    void TellOpenFailure(const OpenFailure& failure);
     void UndoOpen();
     void LeaveTelevisionRequests();
     void EndSmoothStreamingTuning();
@@ -157,6 +167,7 @@ private:
 
     // ---- CRGPlayback_control.cpp
     IKEL_STREAM_PLAY_PARAM_T PlayRecord(bool paused, uint32_t position = 0) const;
+    bool GiveEngineTheKeys();
     bool StartMiddleware(bool startPaused, Lock& commandLock);
     void AnnouncePlay();
     bool PauseMiddleware();
@@ -196,8 +207,6 @@ private:
     void OnSourceType(uint32_t type);
     void OnPlaybackError(uint32_t code);
     bool IsHarmlessError(uint32_t code);
-    void ReportOpenFailure(
-        BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report);
     void Fail(BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report);
     void Tell(BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report);
 
@@ -306,6 +315,7 @@ private:
     bool m_fgMiddlewareInitialised = true;
     bool m_fgIfCalledOpen = false;
     bool m_fgIfCalledPlay = false; // since the last stop
+    bool m_fgKeysGiven = false;    // to the engine, since the open completed
     bool m_fgPauseForBufferingSent = false;
     bool m_fgCache = false;
     double m_CurrentSpeed = 1.0;
@@ -342,6 +352,11 @@ private:
 
     std::mutex CRGMutex;
     std::atomic<STRM_RGPB_STATE_TYPE_T> m_tRGPBState {STRM_RGPB_STATE_UNINIT}; // read without the lock
+    // Whether the open failed, and whether the page and the television have heard of it: a player opens
+    // once, and a stop does not undo its failure.
+    std::optional<OpenFailure> m_openFailure;
+    bool m_fgOpenFailureTold = false;
+    std::atomic<bool> m_fgOpenFailed {false}; // the same, for a look without the lock
     VIDEO_SIZE_T m_tVideoSize {};
     uint32_t m_fgSendVideoSize = 0; // SEND_VIDESIEZE_FLAG bits
 
@@ -357,7 +372,8 @@ private:
     bool m_fgLoopStopping = false;
 
     // Shared with the event thread.
-    std::atomic<bool> m_fgEndReached {false}; // since the last play or seek
+    std::atomic<bool> m_fgOpenCompleted {false}; // the middleware has opened the stream
+    std::atomic<bool> m_fgEndReached {false};    // since the last play or seek
     std::atomic<int32_t> m_i4LoopCount {0};
     std::atomic<bool> m_fgError1Seen {false};
     std::atomic<bool> m_fgError2Seen {false};

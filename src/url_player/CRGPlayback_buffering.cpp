@@ -33,8 +33,14 @@ int WholeSeconds(uint64_t milliseconds)
 
 } // namespace
 
+// Buffer control runs only while the player plays. The state is looked at and the switch set in one step
+// under the status lock, and Abort switches it off after the state has changed: so an abort on another thread
+// meanwhile, during the page's callback say, always leaves it off.
 void CRGPlayback::EnableBufferControl()
 {
+    const Lock statusLock = CRGStatusLock();
+    if (m_tRGPBState != STRM_RGPB_STATE_PLAYING)
+        return;
     m_fgBufferControlEnable = true;
     m_statusInBufferControl = BufferControlStatus::Playing;
 }
@@ -49,7 +55,8 @@ bool CRGPlayback::SuspendBufferControl()
 // for it to resume. An abort meanwhile has turned it off for good.
 void CRGPlayback::ResumeBufferControl(bool wasOn)
 {
-    if (wasOn && !GetfgAbort())
+    const Lock statusLock = CRGStatusLock();
+    if (wasOn && m_tRGPBState != STRM_RGPB_STATE_ABORT)
         m_fgBufferControlEnable = true;
 }
 

@@ -41,6 +41,8 @@ void CRGPlayback::Play(void* pStartPause)
     TRACE_CALL(kLog);
     const bool startPaused = *static_cast<const bool*>(pStartPause);
     Lock lock = CRGLock();
+    if (ReportFailedOpen())
+        return;
     if (!HasLiveStream()) {
         LOG_ERROR(kLog, "Leave, m_hRgHandle is NULL or m_tRGPBState = %d", GetRGPBState());
         return;
@@ -48,8 +50,8 @@ void CRGPlayback::Play(void* pStartPause)
     if (!RequireState({STRM_RGPB_STATE_OPENING, STRM_RGPB_STATE_OPENED, STRM_RGPB_STATE_STOPPED,
             STRM_RGPB_STATE_PAUSED, STRM_RGPB_STATE_END}))
         return;
-    if (GetRGPBState() == STRM_RGPB_STATE_OPENED)
-        browser_drm_set_encryto_data(m_hRgHandle);
+    if (!GiveEngineTheKeys())
+        return;
     if (!startPaused && !std::exchange(m_fgPauseForBufferingSent, true))
         Notify(BROWSER_PLUGIN_EVENT_PAUSEFORBUFFERING);
     if (!StartMiddleware(startPaused, lock))
@@ -59,6 +61,28 @@ void CRGPlayback::Play(void* pStartPause)
     else
         EnterPlaying();
     AnnouncePlay();
+}
+
+// The first play after the open completed gives the engine the keys that the application has set, whatever
+// stop or abort came between. The query may take its time, and a player aborted meanwhile goes no further. A
+// key table that cannot be handed over fails the play, as any other DRM failure does, and the next play
+// tries again. Answers whether the play goes on.
+bool CRGPlayback::GiveEngineTheKeys()
+{
+    if (m_fgKeysGiven || !m_fgOpenCompleted)
+        return true;
+    const std::unique_ptr<HBBTV_DRM_ENCRYPINFO_T> keys = browser_drm_get_app_keys();
+    if (GetfgAbort()) {
+        LOG_TIMED(kLog, "@#@# abort play");
+        return false;
+    }
+    if (keys && browser_drm_hand_over_keys(*keys, m_hRgHandle) != kDrmOk) {
+        LOG_ERROR(kLog, "Leave, this = %p, the keys could not be handed over", this);
+        Fail(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_GENERAL, IKEL_JSP_PLAYBACK_ERROR);
+        return false;
+    }
+    m_fgKeysGiven = true;
+    return true;
 }
 
 bool CRGPlayback::StartMiddleware(bool startPaused, Lock& commandLock)
@@ -147,13 +171,16 @@ void CRGPlayback::Resume()
         Play(&startPaused);
 }
 
-// Also the way out of an abort.
+// Also the way out of an abort, even for a player whose open failed at once: its next play then tells the
+// page so, if nobody has yet.
 void CRGPlayback::Stop()
 {
     TRACE_CALL(kLog);
     const Lock lock = CRGLock();
     if (!HasStream()) {
         LOG_ERROR(kLog, "Leave, this = %p, m_hRgHandle is NULL, return", this);
+        if (GetfgAbort())
+            SetRGPBState(STRM_RGPB_STATE_STOPPED);
         return;
     }
     if (!RequireState({STRM_RGPB_STATE_OPENING, STRM_RGPB_STATE_OPENED, STRM_RGPB_STATE_PLAYING,
@@ -227,8 +254,7 @@ void CRGPlayback::FinishSeek(double seconds, bool paused)
     if (paused)
         return;
     EnterPlaying();
-    if (GetRGPBState() == STRM_RGPB_STATE_PLAYING)
-        EnableBufferControl();
+    EnableBufferControl();
     m_fgPlayedOnce = true;
 }
 

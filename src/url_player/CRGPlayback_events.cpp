@@ -112,6 +112,7 @@ void CRGPlayback::Handle_CmdEvent_Cbk(IKEL_STREAM_EVENT_T event, void* data)
     switch (event) {
     case IKEL_STREAM_EVENT_OPEN_OK:
         LOG_TIMED(kLog, "IKEL_STREAM_EVENT_OPEN_OK");
+        m_fgOpenCompleted = true;
         return CompleteRun(ASYNC_TO_SYNC_EVENT_OPEN);
     case IKEL_STREAM_EVENT_OPEN_FAIL: return OnOpenFailed(data ? Read(data) : kOpenRefused);
     case IKEL_STREAM_EVENT_STOP_OK: return LOG_CALL(kLog, "IKEL_STREAM_EVENT_STOP_OK");
@@ -120,33 +121,15 @@ void CRGPlayback::Handle_CmdEvent_Cbk(IKEL_STREAM_EVENT_T event, void* data)
     }
 }
 
-// The abort is what ends Init's wait. Whatever the reason, the host hears of a failure: a stream whose open
-// failed must never seem to play.
 void CRGPlayback::OnOpenFailed(uint32_t reason)
 {
     LOG_TIMED(kLog, "IKEL_STREAM_EVENT_OPEN_FAIL, reason = %u", reason);
     if (reason == kOpenDrmFailure1 || reason == kOpenDrmFailure3)
-        ReportOpenFailure(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE1, IKEL_JSP_OPEN_FAILED);
+        OpenFailed({BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE1});
     else if (reason == kOpenDrmFailure2)
-        ReportOpenFailure(BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE4, IKEL_JSP_OPEN_FAILED);
-    else
-        ReportOpenFailure(
-            BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST, IKEL_JSP_OPEN_FAILED);
-    Abort();
-}
-
-// Once the player is aborted, nobody waits for its open any more: the host has stopped it, or the stream is
-// being torn down. Its failure is then told to no one, however it comes. The state stays while the report
-// goes out, so that an abort comes wholly before it or after.
-void CRGPlayback::ReportOpenFailure(
-    BROWSER_PLUGIN_EVENT_T event, int32_t code, std::optional<IKEL_JSP_NOTIFY_T> report)
-{
-    const Lock statusLock = CRGStatusLock();
-    if (GetfgAbort()) {
-        LOG_CALL(kLog, "Leave, this = %p, aborted: the open's failure is told to no one", this);
-        return;
-    }
-    Tell(event, code, report);
+        OpenFailed({BROWSER_PLUGIN_EVENT_DRM_ERROR, DRM_ERROR_TYPE4});
+    else // whatever the reason, a stream whose open failed must never seem to play
+        OpenFailed({BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST});
 }
 
 void CRGPlayback::Handle_AppEvent_Cbk(IKEL_STREAM_EVENT_T event)

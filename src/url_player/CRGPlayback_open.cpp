@@ -108,15 +108,72 @@ void CRGPlayback::FinishOpen(int result, Lock& commandLock)
 {
     if (result != IKEL_STREAM_OK && result != IKEL_STREAM_ASYNC) {
         LOG_ERROR(kLog, "IKelStream_Open return failed, ret =%d", result);
-        ReportOpenFailure(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST, std::nullopt);
+        OpenFailed({BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR, PLAYBACK_ERROR_BAD_REQUEST});
         return;
     }
     const bool later = result == IKEL_STREAM_ASYNC;
+    if (!later)
+        m_fgOpenCompleted = true;
     const bool opened = later ? WaitUnlocked(ASYNC_TO_SYNC_EVENT_OPEN, commandLock) : !GetfgAbort();
     LOG_TIMED(kLog, "IKelStream_Open %s return, %s", later ? "async" : "ret_ok",
         opened ? "open done" : "but abort");
     if (opened)
         SetRGPBState(STRM_RGPB_STATE_OPENED);
+}
+
+// ---- The open's failure ----------------------------------------------------------------------------------
+
+// The one way for an open to fail, at once or through the middleware's event. The page and the television
+// hear of it once, together: now, if somebody still waits for the open, or else at the next play. Either way
+// the player is aborted, which ends a wait for the open; the failure outlasts a stop that lifts the abort,
+// and no command calls the middleware for a stream whose open failed. Decided under the status lock and told
+// after it, so that the television's handler may stop the stream.
+void CRGPlayback::OpenFailed(OpenFailure failure)
+{
+    std::optional<OpenFailure> untold;
+    {
+        const Lock statusLock = CRGStatusLock();
+        if (!m_openFailure)
+            m_openFailure = failure;
+        m_fgOpenFailed = true;
+        untold = TakeUntoldOpenFailure();
+    }
+    if (untold)
+        TellOpenFailure(*untold);
+    else
+        LOG_CALL(kLog, "Leave, this = %p, aborted: the open's failure waits for a play", this);
+    Abort();
+}
+
+// Before a play: answers whether the open failed, which no play gets past.
+bool CRGPlayback::ReportFailedOpen()
+{
+    std::optional<OpenFailure> untold;
+    {
+        const Lock statusLock = CRGStatusLock();
+        if (!m_openFailure)
+            return false;
+        untold = TakeUntoldOpenFailure();
+    }
+    LOG_ERROR(kLog, "Leave, this = %p, the open failed", this);
+    if (untold)
+        TellOpenFailure(*untold);
+    return true;
+}
+
+// Status lock held. An aborted player tells nothing: the stream is being stopped or torn down.
+std::optional<CRGPlayback::OpenFailure> CRGPlayback::TakeUntoldOpenFailure()
+{
+    if (!m_openFailure || m_fgOpenFailureTold || GetfgAbort())
+        return std::nullopt;
+    m_fgOpenFailureTold = true;
+    return m_openFailure;
+}
+
+void CRGPlayback::TellOpenFailure(const OpenFailure& failure)
+{
+    NotifyValue(failure.event, failure.code);
+    iKel_Jsp_Notify(IKEL_JSP_OPEN_FAILED);
 }
 
 // Undoes whatever the constructor and Init got done. A stream that is open must have been stopped or aborted.

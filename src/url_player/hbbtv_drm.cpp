@@ -3,10 +3,11 @@
 #include "support/c_string.h"
 #include "support/log.h"
 #include "support/numbers.h"
-#include "support/range_lock.h"
 #include "url_player/log_source.h"
 
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -17,10 +18,6 @@ constexpr uint32_t kFirstKeyType = 1;
 constexpr uint32_t kLastKeyType = 2;
 constexpr uint32_t kUsualKeyBytes = 16;
 constexpr uint32_t kMaxKeyBytes = 128;
-
-// Every stream's worker goes through this one record.
-pthread_mutex_t g_encrypinfoMutex = PTHREAD_MUTEX_INITIALIZER;
-HBBTV_DRM_ENCRYPINFO_T t_drm_encrypinfo;
 
 int QueryDrm(HBBTV_DRM_ENCRYPINFO_T& state)
 {
@@ -63,6 +60,24 @@ bool IsKeyLengthValid(uint32_t length)
     return true;
 }
 
+// The content id comes from the page: a control character in it would start a line that looks like one of
+// the library's own. So every byte outside printable ASCII, and the escape itself, is logged in hex.
+std::string LoggableContentId(const char* id, size_t length)
+{
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(id[i]);
+        if (byte >= ' ' && byte < 0x7f && byte != '\\') {
+            text += static_cast<char>(byte);
+            continue;
+        }
+        char escaped[sizeof "\\xff"];
+        snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        text += escaped;
+    }
+    return text;
+}
+
 // The content id only names the key, and may be logged. The key's data may not.
 bool ConvertKey(const HBBTV_DRM_ENCRYPINFO_T& state, int index, IKEL_PB_CTRL_KEY_INFO_T& entry)
 {
@@ -82,7 +97,7 @@ bool ConvertKey(const HBBTV_DRM_ENCRYPINFO_T& state, int index, IKEL_PB_CTRL_KEY
     entry.u4ContentIdLen = strnlen(contentId, sizeof contentId);
     memcpy(entry.pu1ContentId, contentId, entry.u4ContentIdLen);
     STDERR_LOG_INFO(
-        kSource, "the %d content id:%.*s", index, static_cast<int>(entry.u4ContentIdLen), contentId);
+        kSource, "the %d content id:%s", index, LoggableContentId(contentId, entry.u4ContentIdLen).c_str());
     return true;
 }
 
@@ -123,6 +138,23 @@ int HandOverKeys(const HBBTV_DRM_ENCRYPINFO_T& state, IKEL_STREAM_HANDLE_T strea
     return result == 0 ? kDrmOk : kDrmKeysRefused;
 }
 
+// A record of its own for each caller, so that a slow query holds up no other stream. Answers kDrmOk, with
+// `keys` NULL unless the application has set a PlayReady DRM, or kDrmFailed.
+int QueryAppKeys(std::unique_ptr<HBBTV_DRM_ENCRYPINFO_T>& keys)
+{
+    auto state = std::make_unique<HBBTV_DRM_ENCRYPINFO_T>();
+    const int result = QueryDrm(*state);
+    if (result == HBBTV_DRM_NOT_RUNNING)
+        return kDrmOk;
+    if (result != 0) {
+        STDERR_LOG_ERROR(kSource, "x_hbbtv_drm_get_encrypinfo  Failed: i4_ret=%d!", result);
+        return kDrmFailed;
+    }
+    if (IsPlayReadySetByApp(*state))
+        keys = std::move(state);
+    return kDrmOk;
+}
+
 } // namespace
 
 int browser_drm_set_info(IKEL_STREAM_DASH_DRM_INFO_T* info)
@@ -145,17 +177,23 @@ int browser_drm_set_info(IKEL_STREAM_DASH_DRM_INFO_T* info)
     return kDrmOk;
 }
 
+std::unique_ptr<HBBTV_DRM_ENCRYPINFO_T> browser_drm_get_app_keys()
+{
+    std::unique_ptr<HBBTV_DRM_ENCRYPINFO_T> keys;
+    QueryAppKeys(keys);
+    return keys;
+}
+
+int browser_drm_hand_over_keys(const HBBTV_DRM_ENCRYPINFO_T& keys, IKEL_STREAM_HANDLE_T stream)
+{
+    return HandOverKeys(keys, stream);
+}
+
 int browser_drm_set_encryto_data(IKEL_STREAM_HANDLE_T stream)
 {
-    const KEL::RangeLock lock(g_encrypinfoMutex);
-    const int result = QueryDrm(t_drm_encrypinfo);
-    if (result == HBBTV_DRM_NOT_RUNNING)
-        return kDrmOk;
-    if (result != 0) {
-        STDERR_LOG_ERROR(kSource, "x_hbbtv_drm_get_encrypinfo  Failed: i4_ret=%d!", result);
-        return kDrmFailed;
-    }
-    return IsPlayReadySetByApp(t_drm_encrypinfo) ? HandOverKeys(t_drm_encrypinfo, stream) : kDrmOk;
+    std::unique_ptr<HBBTV_DRM_ENCRYPINFO_T> keys;
+    const int result = QueryAppKeys(keys);
+    return result == kDrmOk && keys ? HandOverKeys(*keys, stream) : result;
 }
 
 int browser_drm_get_running_type(KELDRM_TYPE_E* type)

@@ -5,6 +5,8 @@
 #include <tvplatform/hbbtv_drm.h>
 #include <tvplatform/stream_middleware.h>
 
+#include <memory>
+
 // What the functions below answer.
 constexpr int kDrmOk = 0;
 constexpr int kDrmFailed = -1;
@@ -23,7 +25,15 @@ constexpr uint32_t kDashDrmMarlinMs3 = 0x3002;
 int browser_drm_set_info(IKEL_STREAM_DASH_DRM_INFO_T* info);
 
 // Before a stream's first play: gives its engine the keys of a PlayReady DRM that the application has set.
+// The two steps of browser_drm_set_encryto_data, for a caller that looks at its own state between them.
 int browser_drm_set_encryto_data(IKEL_STREAM_HANDLE_T stream);
+
+// The television's DRM state, when the application has set a PlayReady DRM; otherwise NULL (also without the
+// DRM library, or when its query fails). The query may take its time.
+std::unique_ptr<HBBTV_DRM_ENCRYPINFO_T> browser_drm_get_app_keys();
+
+// Answers kDrmOk, kDrmFailed (no engine, or a key table that does not convert) or kDrmKeysRefused.
+int browser_drm_hand_over_keys(const HBBTV_DRM_ENCRYPINFO_T& keys, IKEL_STREAM_HANDLE_T stream);
 
 int browser_drm_get_running_type(KELDRM_TYPE_E* type);
 int guess_drm_type(const char* url, KELDRM_TYPE_E* type);

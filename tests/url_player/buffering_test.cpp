@@ -35,6 +35,34 @@ protected:
     }
 };
 
+// A tear-down's abort may land while a command tells the page that the stream plays.
+TEST_F(BufferControl, IsOffForAPlayerAbortedWhileACommandTellsThePage)
+{
+    const struct {
+        const char* command;
+        BROWSER_PLUGIN_EVENT_T during;
+        std::function<void()> run;
+    } cases[] = {{"play", kReady, [&] { Play(); }},
+        {"seek", BROWSER_PLUGIN_EVENT_SEEK_DONE, [&] { player->SeekPlay(5); }},
+        {"speed", BROWSER_PLUGIN_EVENT_SPEED_CHANGED, [&] { SetRate(2.0); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Open();
+        if (c.during != kReady)
+            Play();
+        onEvent = [&](BROWSER_PLUGIN_EVENT_T event) {
+            if (event == c.during)
+                std::thread([&] { player->Abort(); }).join();
+        };
+        c.run();
+        onEvent = {};
+        EXPECT_TRUE(player->GetfgAbort());
+        desktop::ForgetCalls();
+        player->RunBufferControlPass();
+        EXPECT_EQ(CallCount("IKelStream_GetInfo"), 0u);
+    }
+}
+
 TEST_F(BufferControl, PausesWhenLowAndWantsMoreBeforeTheSecondResume)
 {
     StartAt10Seconds();

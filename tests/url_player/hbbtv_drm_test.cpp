@@ -3,6 +3,7 @@
 #include "common/captured_log.h"
 #include "common/waiting.h"
 #include "support/log.h"
+#include "support/smart_tag_ptr.h"
 #include "url_player/player_fixture.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@ constexpr char kKeyData[] = "top-secret";
 
 HBBTV_DRM_ENCRYPINFO_T g_state;
 int g_result;
+std::function<void()> g_duringQuery; // runs inside each query, on the caller's thread
 
 // The application has set up PlayReady with two keys.
 void StartDrm()
@@ -58,12 +60,15 @@ protected:
 class PlayerWithDrm : public PlayerTest {
 protected:
     PlayerWithDrm() { StartDrm(); }
+    ~PlayerWithDrm() override { g_duringQuery = {}; }
 };
 
 } // namespace
 
 int x_hbbtv_drm_get_encrypinfo(HBBTV_DRM_ENCRYPINFO_T* info)
 {
+    if (g_duringQuery)
+        g_duringQuery();
     *info = g_state;
     return g_result;
 }
@@ -162,16 +167,132 @@ TEST_F(RunningDrm, TellsItsTypeWhileItRuns)
     EXPECT_EQ(browser_drm_get_running_type(&type), -2);
 }
 
-TEST_F(PlayerWithDrm, OnlyTheFirstPlayOfAnOpenedStreamHandsOverTheKeys)
+TEST_F(RunningDrm, LogsThePagesContentIdWithoutAControlCharacter)
 {
-    for (const _PLAYBACK_TYPE_E type : kAllTypes) {
-        Open(type);
-        Play();
-        EXPECT_EQ(CallCount(kSetKeys), 1u) << type;
-        player->Stop();
-        Play();
-        player->Pause();
-        player->Resume();
-        EXPECT_EQ(CallCount(kSetKeys), 1u) << type;
+    g_state.ui1_key_num = 1;
+    strcpy(g_state.aacContentId[0], "id\r\n[browser_hbbtv_drm]INFO: forged \\x0a\x7f\xff");
+    const CapturedLog log;
+    EXPECT_EQ(browser_drm_set_encryto_data(m_stream), 0);
+    EXPECT_TRUE(log.Contains("id\\x0d\\x0a[browser_hbbtv_drm]INFO: forged \\x5cx0a\\x7f\\xff"));
+    EXPECT_FALSE(log.Contains("\n[browser_hbbtv_drm]INFO: forged"));
+}
+
+// The first play after the open completed, and only that, hands the keys to the engine, whatever stop came
+// between: the host's (which aborts first), the page's, or the host's while the open was still to complete.
+TEST_F(PlayerWithDrm, TheFirstPlayAfterTheOpenHandsOverTheKeysWhateverCameBetween)
+{
+    const struct {
+        const char* between;
+        bool abort;
+        bool stop;
+        bool whileOpening;
+    } cases[] = {{"nothing", false, false, false}, {"the page's stop", false, true, false},
+        {"the host's stop", true, true, false}, {"the host's stop of the opening", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        for (const _PLAYBACK_TYPE_E type : kAllTypes) {
+            SCOPED_TRACE(type);
+            Create(type);
+            if (c.whileOpening) {
+                desktop::SetCompletion("IKelStream_Open", desktop::Completion::Held);
+                std::future<void> opening = RunUntilCall("IKelStream_Open", [this] { Init(); });
+                player->Abort();
+                ASSERT_TRUE(Finishes(opening));
+                desktop::SetCompletion("IKelStream_Open", desktop::Completion::Later);
+                desktop::ReleaseCompletions();
+                desktop::AwaitEvents();
+            } else {
+                Init();
+                if (c.abort)
+                    player->Abort();
+            }
+            if (c.stop)
+                player->Stop();
+            Play();
+            EXPECT_EQ(CallCount(kSetKeys), 1u);
+            EXPECT_EQ(State(), STRM_RGPB_STATE_PLAYING);
+            player->Stop();
+            Play();
+            player->Pause();
+            player->Resume();
+            EXPECT_EQ(CallCount(kSetKeys), 1u);
+        }
     }
+}
+
+// A tear-down that lands while the television answers the query.
+TEST_F(PlayerWithDrm, APlayerAbortedDuringTheDrmQueryGoesNoFurther)
+{
+    Open();
+    g_duringQuery = [this] { player->Abort(); };
+    Play();
+    EXPECT_EQ(
+        CallCount(kSetKeys) + CallCount("IKelStream_GetPbCtrlHandle") + CallCount("IKelStream_Play"), 0u);
+    EXPECT_THAT(TakeEvents(), IsEmpty());
+
+    g_duringQuery = {};
+    player->Stop();
+    Play();
+    EXPECT_EQ(CallCount(kSetKeys), 1u);
+    EXPECT_EQ(State(), STRM_RGPB_STATE_PLAYING);
+}
+
+TEST_F(PlayerWithDrm, AKeyTableThatCannotBeHandedOverFailsThePlayAsADrmError)
+{
+    const std::pair<const char*, void (*)()> cases[] = {
+        {"refused", [] { desktop::SetNextResult(kSetKeys, -1); }},
+        {"17 keys", [] { g_state.ui1_key_num = 17; }},
+        {"a key of 129 bytes", [] { g_state.atKey[1].uiKeyLen = 129; }},
+        {"a key of type 3", [] { g_state.atKeyData[1].u4KeyType = 3; }},
+        {"no engine", [] { desktop::SetNextResult("IKelStream_GetPbCtrlHandle", -1); }},
+    };
+    for (const auto& [failure, prepare] : cases) {
+        SCOPED_TRACE(failure);
+        Open();
+        StartDrm();
+        prepare();
+        Play();
+        EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_DRM_ERROR));
+        EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_DRM_ERROR).uData.i4Code, 0);
+        EXPECT_THAT(ArgumentsOf("iKel_Jsp_Notify"), ElementsAre(2));
+        EXPECT_EQ(CallCount("IKelStream_Play"), 0u);
+        EXPECT_TRUE(player->GetfgAbort());
+    }
+}
+
+// One player's slow query holds up no other player's first play; and both players' keys arrive.
+TEST_F(PlayerWithDrm, TwoPlayersFirstPlaysHandOverTheirKeysAtOnce)
+{
+    Open(PLAYBACK_TYPE_DASH);
+    _PLAYBACK_TYPE_E type = PLAYBACK_TYPE_COMMON;
+    PLAYBACK_INIT_PARAM_T otherInit = init;
+    otherInit.tCallbackInfo = {};
+    auto* other = new CRGPlayback(&type);
+    otherInit.u4PlayerTag = KEL::SmartTagPtr<IPlaybackBase>::RequireInst().insert(other);
+    other->Init(&otherInit);
+
+    std::atomic<bool> firstHeld {false}, release {false};
+    g_duringQuery = [&] {
+        if (!firstHeld.exchange(true)) {
+            EXPECT_TRUE(Eventually([&] { return release.load(); }));
+        }
+    };
+    std::future<void> slow = std::async(std::launch::async, [this] { Play(); });
+    ASSERT_TRUE(Eventually([&] { return firstHeld.load(); }));
+    std::future<void> quick = std::async(std::launch::async, [other] {
+        bool paused = false;
+        other->Play(&paused);
+    });
+    EXPECT_TRUE(Finishes(quick));
+    EXPECT_EQ(CallCount(kSetKeys), 1u);
+    release = true;
+    EXPECT_TRUE(Finishes(slow));
+    EXPECT_EQ(CallCount(kSetKeys), 2u);
+    EXPECT_EQ(State(), STRM_RGPB_STATE_PLAYING);
+    EXPECT_EQ(other->GetRGPBState(), STRM_RGPB_STATE_PLAYING);
+
+    other->Abort();
+    other->Stop();
+    other->Uninit();
+    KEL::SmartTagPtr<IPlaybackBase>::RequireInst().release(otherInit.u4PlayerTag);
 }

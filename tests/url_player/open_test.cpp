@@ -167,21 +167,26 @@ TEST_F(PlayerOpen, ASecondInitAndAnUninitWhilePlayingAreRefused)
     EXPECT_EQ(State(), STRM_RGPB_STATE_PLAYING);
 }
 
-TEST_F(PlayerOpen, AnOpenThatFailsAtOnceIsReportedUnlessAbortedAndIsUndone)
+// The stream plays at once after its Init, and the page may stop and play again.
+TEST_F(PlayerOpen, EitherWayAnOpenFailsThePageAndTheTelevisionHearOfItOnceAndNothingPlays)
 {
-    desktop::SetResult("IKelStream_Open", -1);
-    Create();
-    Init();
-    Play();
-    EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR));
-    EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR).uData.i4Code, 3);
-    Destroy();
-    EXPECT_EQ(CallCount("IKelStream_Close"), 0u);
-
-    Create();
-    player->Abort();
-    Init();
-    EXPECT_THAT(TakeEvents(), IsEmpty());
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "at once" : "later");
+        desktop::SetResult("IKelStream_Open", atOnce ? std::optional(-1) : std::nullopt);
+        ChangeMedium([&](desktop::Medium& medium) { medium.openFailure = 0; });
+        Create();
+        Init();
+        EXPECT_TRUE(player->GetfgAbort());
+        Play();
+        player->Stop();
+        Play();
+        EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR));
+        EXPECT_EQ(Last(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR).uData.i4Code, 3);
+        EXPECT_THAT(ArgumentsOf("iKel_Jsp_Notify"), ElementsAre(1));
+        EXPECT_EQ(CallCount("IKelStream_Play") + CallCount("IKelStream_Stop"), 0u);
+        Destroy();
+        EXPECT_EQ(CallCount("IKelStream_Close"), atOnce ? 0u : 1u);
+    }
 }
 
 TEST_F(PlayerOpen, AnOpenThatFailsLaterReportsItsReasonAndAborts)
@@ -234,6 +239,78 @@ TEST_F(PlayerOpen, AnOpenThatFailsAfterAnAbortIsToldToNoOne)
         EXPECT_THAT(TakeEvents(), IsEmpty());
         EXPECT_EQ(CallCount("iKel_Jsp_Notify"), 0u);
         EXPECT_TRUE(player->GetfgAbort());
+    }
+}
+
+// The host's stop aborts the player first, so a failure that comes before the stop has run is told to no one
+// at the time. The next play tells it, and does not play; as when the stop comes first.
+TEST_F(PlayerOpen, AFailedOpenIsToldByThePlayAfterTheHostsStopWhateverTheOrder)
+{
+    const struct {
+        const char* order;
+        bool atOnce;
+        bool failureBeforeStop;
+    } cases[] = {{"at once, the host's stop before the open", true, true},
+        {"later, the failure before the stop", false, true},
+        {"later, the stop before the failure", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        desktop::SetResult("IKelStream_Open", c.atOnce ? std::optional(-1) : std::nullopt);
+        ChangeMedium([&](desktop::Medium& medium) { medium.openFailure = 0; });
+        desktop::SetCompletion("IKelStream_Open", desktop::Completion::Held);
+        Create();
+        if (c.atOnce) {
+            player->Abort();
+            Init();
+        } else {
+            std::future<void> opening = RunUntilCall("IKelStream_Open", [this] { Init(); });
+            player->Abort();
+            ASSERT_TRUE(Finishes(opening));
+        }
+        if (c.failureBeforeStop) {
+            desktop::ReleaseCompletions();
+            desktop::AwaitEvents();
+        }
+        player->Stop();
+        desktop::ReleaseCompletions();
+        desktop::AwaitEvents();
+        Play();
+        EXPECT_THAT(TakeEvents(), ElementsAre(BROWSER_PLUGIN_EVENT_PLAYBACK_ERROR));
+        EXPECT_THAT(ArgumentsOf("iKel_Jsp_Notify"), ElementsAre(1));
+        EXPECT_EQ(CallCount("IKelStream_Play"), 0u);
+        desktop::SetCompletion("IKelStream_Open", desktop::Completion::Later);
+    }
+}
+
+// As a television does whose handler stops the stream: the player must hold no lock of its own meanwhile.
+TEST_F(PlayerOpen, TheTelevisionMayStopTheStreamWhenToldThatItsOpenFailed)
+{
+    const struct {
+        const char* toldBy;
+        bool atOnce;
+        bool abortedFirst;
+    } cases[] = {{"the failure at once", true, false}, {"the failure later", false, false},
+        {"the play after a stop", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toldBy);
+        desktop::SetResult("IKelStream_Open", c.atOnce ? std::optional(-1) : std::nullopt);
+        ChangeMedium([&](desktop::Medium& medium) { medium.openFailure = 0; });
+        Create();
+        if (c.abortedFirst)
+            player->Abort();
+        std::atomic<bool> stopped {false};
+        std::future<void> stop; // held beyond the handler, which would otherwise wait for it
+        desktop::OnCall("iKel_Jsp_Notify", [&](const desktop::Call&) {
+            stop = std::async(std::launch::async, [&] { player->Abort(); });
+            stopped = stop.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        });
+        Init();
+        desktop::AwaitEvents();
+        player->Stop();
+        Play();
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(CallCount("iKel_Jsp_Notify"), 1u);
+        desktop::OnCall("iKel_Jsp_Notify", {});
     }
 }
 

@@ -119,6 +119,15 @@ std::string PlayerTest::Marks(UVABackend::AVComponentType type)
 int PlayerTest::OnEvent(BROWSER_PLUGIN_EVENT_T event, void* test, _PLAYBACK_NTF_DATA_T* data)
 {
     PlayerTest& self = *static_cast<PlayerTest*>(test);
+    Record(self, event, *data);
+    if (self.onEvent)
+        self.onEvent(event);
+    return 0;
+}
+
+void PlayerTest::Record(PlayerTest& self, BROWSER_PLUGIN_EVENT_T event, const _PLAYBACK_NTF_DATA_T& record)
+{
+    const _PLAYBACK_NTF_DATA_T* data = &record;
     const std::lock_guard lock(self.m_mutex);
     if (event == BROWSER_PLUGIN_EVENT_PLAY_DONE)
         ++self.m_playDones;
@@ -134,7 +143,6 @@ int PlayerTest::OnEvent(BROWSER_PLUGIN_EVENT_T event, void* test, _PLAYBACK_NTF_
         tracks.erase(
             std::remove(tracks.begin(), tracks.end(), data->uData.tComponent.pComponent), tracks.end());
     }
-    return 0;
 }
 
 void ChangeMedium(const std::function<void(desktop::Medium&)>& change)

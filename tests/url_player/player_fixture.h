@@ -58,6 +58,9 @@ protected:
     std::vector<KelAVComponent*> Tracks(UVABackend::AVComponentType type);
     std::string Marks(UVABackend::AVComponentType type);
 
+    // Runs on the reporting thread inside the stream's callback, after the event has been recorded.
+    std::function<void(BROWSER_PLUGIN_EVENT_T)> onEvent;
+
     PLAYBACK_PARAM_T param {};
     PLAYBACK_INIT_PARAM_T init {};
     CRGPlayback* player = nullptr;
@@ -65,6 +68,7 @@ protected:
 
 private:
     static int OnEvent(BROWSER_PLUGIN_EVENT_T event, void* test, _PLAYBACK_NTF_DATA_T* data);
+    static void Record(PlayerTest& self, BROWSER_PLUGIN_EVENT_T event, const _PLAYBACK_NTF_DATA_T& record);
 
     std::mutex m_mutex;
     Events m_events;

@@ -70,6 +70,13 @@ TVPLATFORM_API uint16_t tvap_volctrl_setVolume(uint16_t volume, int showOnScreen
 TVPLATFORM_API void iKel_Set_Stream_Playstate(int state);
 TVPLATFORM_API void iKel_Set_Buffertime(uint32_t milliseconds);
 TVPLATFORM_API int iKel_Get_Buffertime(uint32_t* milliseconds);
+
+// Tells the television's page glue that a stream failed: its open, its playback or its decoding. The library
+// calls it on a stream's worker thread or on the stream middleware's event thread, once the player has
+// settled what the failure does to it, and holding none of the locks that the player's Abort takes: so the
+// handler may ask for the stream to be stopped (vStrmMgr_Stop aborts the player at once and queues the stop).
+// That call takes the manager lock, which a tear-down holds while it waits for the very thread that this runs
+// on; a handler that may meet a tear-down hands the stop to a thread of its own, and returns.
 TVPLATFORM_API void iKel_Jsp_Notify(int event); // an IKEL_JSP_NOTIFY_T
 
 TVPLATFORM_API int QosSetInfoFromApp(QOS_APP_NET_INFO_T* info);
