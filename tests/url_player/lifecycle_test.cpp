@@ -33,7 +33,16 @@ void Add(std::string& line, const Names& names, const Key& key)
 
 class PlayerLife : public PlayerTest {
 protected:
-    PlayerLife() { g_drmRunning = true; } // the application has set a PlayReady DRM with its keys
+    // The application has set a PlayReady DRM with its keys, and the viewer wants the medium's subtitles.
+    PlayerLife()
+    {
+        g_drmRunning = true;
+        ChangeMedium([](desktop::Medium& medium) { medium.subtitles = TracksIn({"eng"}); });
+        desktop::ChangeTelevision([](desktop::Television& television) {
+            television.subtitlesOn = true;
+            television.subtitleLanguage = "eng";
+        });
+    }
     ~PlayerLife() override { g_drmRunning = false; }
 
     void Run(const std::string& step)
@@ -114,6 +123,13 @@ protected:
         return line;
     }
 
+    // As the plane was switched last, if it was.
+    static std::string SubtitlePlane()
+    {
+        const Numbers last = LastArguments("IKelStream_SetSubTitleShowHide");
+        return last.empty() ? "-" : last.at(0) ? "shown" : "hidden";
+    }
+
     // A pass of buffer control asks the middleware where the stream is only while buffer control is on.
     std::string BufferControl()
     {
@@ -153,41 +169,49 @@ TEST_F(PlayerLife, EachOrderLeavesThePlayerAsAFirstPlayWould)
         const char* page;
         const char* television;
         const char* middleware;
+        const char* subtitlePlane;
         const char* bufferControl;
     } rows[] = {
         // An open that succeeds, and the stops that come before the first play.
-        {"open, play", "waiting playing", "", "open keys play", "on"},
-        {"open, page's stop, play", "waiting playing", "", "open keys play", "on"},
-        {"open, host's stop, play", "waiting playing", "", "open keys play", "on"},
-        {"opening, host's stop, open completes, play", "waiting playing", "", "open keys play", "on"},
+        {"open, play", "waiting playing", "", "open keys play", "shown", "on"},
+        {"open, page's stop, play", "waiting playing", "", "open keys play", "shown", "on"},
+        {"open, host's stop, play", "waiting playing", "", "open keys play", "shown", "on"},
+        {"opening, host's stop, open completes, play", "waiting playing", "", "open keys play", "shown",
+            "on"},
         {"open, paused play, page's stop, play", "playing waiting playing", "", "open keys play stop play",
-            "on"},
+            "shown", "on"},
         // Stops after a play, and what the stopped stream refuses.
-        {"open, play, page's stop, play", "waiting playing playing", "", "open keys play stop play", "on"},
-        {"open, play, host's stop, play", "waiting playing playing", "", "open keys play stop play", "on"},
+        {"open, play, page's stop, play", "waiting playing playing", "", "open keys play stop play", "shown",
+            "on"},
+        {"open, play, host's stop, play", "waiting playing playing", "", "open keys play stop play", "shown",
+            "on"},
         {"open, play, page's stop, seek, play", "waiting playing playing", "", "open keys play stop play",
-            "on"},
+            "shown", "on"},
         {"open, play, host's stop, host's stop, play", "waiting playing playing", "",
-            "open keys play stop play", "on"},
+            "open keys play stop play", "shown", "on"},
+        {"open, play, page's stop", "waiting playing", "", "open keys play stop", "hidden", "off"},
+        {"open, play, host's stop", "waiting playing", "", "open keys play stop", "hidden", "off"},
         // Seeks and windows.
-        {"open, play, seek", "waiting playing seeked", "", "open keys play seek", "on"},
-        {"open, play, window", "waiting playing", "", "open keys play window", "on"},
-        {"open, host's stop, window, play", "waiting playing", "", "open window keys play", "on"},
+        {"open, play, seek", "waiting playing seeked", "", "open keys play seek", "shown", "on"},
+        {"open, play, window", "waiting playing", "", "open keys play window", "hidden", "on"},
+        {"open, host's stop, window, play", "waiting playing", "", "open window keys play", "hidden", "on"},
         // A tear-down's abort: nothing more reaches the middleware or the page.
-        {"open, play, tear-down's abort, play, seek, window", "waiting playing", "", "open keys play", "off"},
-        {"open, tear-down's abort, play", "", "", "open", "off"},
+        {"open, play, tear-down's abort, play, seek, window", "waiting playing", "", "open keys play",
+            "shown", "off"},
+        {"open, tear-down's abort, play", "", "", "open", "-", "off"},
         // An open that fails: told once to the page and the television, and nothing plays.
-        {"open fails at once, play", "error", "1", "open", "off"},
-        {"open fails at once, page's stop, play", "error", "1", "open", "off"},
-        {"open fails later, play", "error", "1", "open", "off"},
-        {"open fails later, host's stop, window, seek, play, page's stop, play", "error", "1", "open", "off"},
-        {"opening to fail, host's stop, open completes, play", "error", "1", "open", "off"},
-        {"opening to fail, open completes, host's stop, play", "error", "1", "open", "off"},
-        {"opening to fail, host's stop overtaken by the open's end, play", "error", "1", "open", "off"},
+        {"open fails at once, play", "error", "1", "open", "-", "off"},
+        {"open fails at once, page's stop, play", "error", "1", "open", "-", "off"},
+        {"open fails later, play", "error", "1", "open", "-", "off"},
+        {"open fails later, host's stop, window, seek, play, page's stop, play", "error", "1", "open", "-",
+            "off"},
+        {"opening to fail, host's stop, open completes, play", "error", "1", "open", "-", "off"},
+        {"opening to fail, open completes, host's stop, play", "error", "1", "open", "-", "off"},
+        {"opening to fail, host's stop overtaken by the open's end, play", "error", "1", "open", "-", "off"},
         {"opening to fail, host's stop overtaken by the open's end, window, seek, play, play", "error", "1",
-            "open", "off"},
+            "open", "-", "off"},
         {"opening, host's stop overtaken by the open's end, play", "waiting playing", "", "open keys play",
-            "on"},
+            "shown", "on"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.order);
@@ -198,6 +222,7 @@ TEST_F(PlayerLife, EachOrderLeavesThePlayerAsAFirstPlayWould)
         EXPECT_EQ(PageSaw(), row.page);
         EXPECT_EQ(TelevisionSaw(), row.television);
         EXPECT_EQ(MiddlewareSaw(), row.middleware);
+        EXPECT_EQ(SubtitlePlane(), row.subtitlePlane);
         EXPECT_EQ(BufferControl(), row.bufferControl);
         Destroy();
     }
