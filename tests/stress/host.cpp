@@ -6,6 +6,7 @@
 
 #include <tvmedia/settings.h>
 #include <tvmedia/stream_manager.h>
+#include <tvplatform/desktop/control.h>
 
 #include <cmath>
 #include <utility>
@@ -16,11 +17,18 @@ using UVABackend::AVComponent;
 
 // ---- What the library tells the host ---------------------------------------------------------------------
 
+// What the page has heard of its current medium.
+struct Heard {
+    Relaxed<uintptr_t> medium; // set last, so that nothing of the medium before is counted
+    Relaxed<unsigned> errors, ends;
+};
+
 // An element's address is its handle. Each medium that it opens has a number, which is the callback's tag.
 struct Element {
     uintptr_t opens = 0;          // its owner's
     Relaxed<uintptr_t> lastEnded; // the library must be done with this medium and all before it
     Relaxed<unsigned> straysDeleted;
+    Heard heard;
 
     // Unguarded, so that ThreadSanitizer checks that the calls come one at a time and before the tear-down.
     uint64_t notifications = 0;
@@ -31,6 +39,7 @@ struct Element {
 
 Element g_elements[kHosts];
 Relaxed<Element*> g_openedLast; // NULL once a host has found its stream gone
+Relaxed<Element*> g_openedLastOfRound;
 Relaxed<uint64_t> g_notifications, g_ends, g_seeksDone, g_tracksAdded, g_clientEvents, g_writes;
 
 Element& ElementOf(uintptr_t medium)
@@ -42,6 +51,16 @@ void RequireNotEnded(uintptr_t medium, const char* what)
 {
     if (medium <= ElementOf(medium).lastEnded)
         Fail(std::string(what) + " after its stream was torn down");
+}
+
+void Hear(Heard& heard, uintptr_t medium, CHUV_NFY_TYPE_T code)
+{
+    if (medium != heard.medium)
+        return;
+    if (code <= CHUV_NFY_PLAYBACK_DECODE_ERROR)
+        heard.errors.Increment();
+    else if (code == CHUV_NFY_PLAY_END)
+        heard.ends.Increment();
 }
 
 void Notify(CHUV_NFY_TYPE_T code, void* tag, _PLAYBACK_NTF_DATA_T* data)
@@ -57,6 +76,7 @@ void Notify(CHUV_NFY_TYPE_T code, void* tag, _PLAYBACK_NTF_DATA_T* data)
     RequireNotEnded(medium, "a notification");
     ++element.notifications;
     g_notifications.Increment();
+    Hear(element.heard, medium, code);
     if (code == CHUV_NFY_PLAY_END) {
         g_ends.Increment();
     } else if (code == CHUV_NFY_SEEK_DONE) {
@@ -127,6 +147,7 @@ struct Loan {
     std::unique_ptr<WatchedPage> page;
     std::unique_ptr<UVABackend::SourceDescription> lateSource;
     std::string keySystem = "org.w3.clearkey.on.the.heap";
+    _PLAYBACK_TYPE_E type {};
     bool filedUnderWindow = false;
 };
 
@@ -143,13 +164,22 @@ uint32_t OwnWindow()
     return 1 + t_host % 2;
 }
 
+// The page's history of a source, one event a line, as one line.
+std::string OneLine(std::string text)
+{
+    constexpr std::string_view kBreak = "\n    ";
+    for (size_t at = 0; (at = text.find(kBreak, at)) != std::string::npos;)
+        text.replace(at, kBreak.size(), text[at - 1] == ':' ? " " : "; ");
+    return text;
+}
+
 void EndLoan(std::unique_ptr<Loan> loan)
 {
     if (!loan)
         return;
     Own()->lastEnded.Set(loan->medium);
     if (loan->page && loan->page->OverlappingRequests() != 0)
-        Fail("a source had two requests for data open: " + loan->page->FirstOverlap());
+        Fail("a source had two requests for data open: " + OneLine(loan->page->FirstOverlap()));
 }
 
 void AfterTearDown()
@@ -183,8 +213,10 @@ void LendParameters(Loan& loan, PLUGIN_NEW_STREAM_T& request)
 
 void SendOpen(Loan& loan, PLUGIN_NEW_STREAM_T request)
 {
-    // The open-stall probe fetches plain HTTP only, so this never leaves the machine.
-    const std::string url = "https://media.invalid/film" + std::to_string(Below(2));
+    // The open-stall probe fetches plain HTTP only, so this never leaves the machine. The platform's watch
+    // reads the medium's number.
+    const std::string url =
+        "https://media.invalid/" + std::to_string(loan.medium) + "/film" + std::to_string(Below(2));
     request.hPlugin = Own();
     request.u4WindowId = OwnWindow();
     request.pcUrl = request.pcCookie = url.c_str();
@@ -206,11 +238,18 @@ void Open(void (*lend)(Loan&, PLUGIN_NEW_STREAM_T&))
     if (before && before->page)
         before->page->StopAnswering(); // its answer would pass for the next page's
     t_loan->medium = ++Own()->opens * kHosts + t_host;
+    Heard& heard = Own()->heard;
+    heard.medium.Set(0);
+    heard.errors.Set(0);
+    heard.ends.Set(0);
+    heard.medium.Set(t_loan->medium);
     PLUGIN_NEW_STREAM_T request {};
     lend(*t_loan, request);
+    t_loan->type = request.ePlayerType;
     SendOpen(*t_loan, request);
     EndLoan(std::move(before));
     g_openedLast.Set(Own());
+    g_openedLastOfRound.Set(Own());
     if (OneIn(2))
         vStrmMgr_Play(Own());
 }
@@ -308,6 +347,130 @@ void AwaitWorker()
     for (unsigned naps = 0; t_loan && Own()->straysDeleted == deleted && naps < 20; ++naps)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
+
+// ---- After the moves: what the page and the viewer see ---------------------------------------------------
+// The platform is calm by now: nothing is held, scripted or injected but by these checks.
+
+using namespace std::chrono_literals;
+
+constexpr auto kSettleTime = 3s;
+
+Relaxed<uint64_t> g_unsettled, g_checkedRecords;
+
+// Until the worker has run all that was asked before, and the middleware has delivered all that this made
+// due. The worker shows that it has come so far by asking the television's volume for a volume command. False
+// if it has not in time: nothing is then judged.
+bool Settle()
+{
+    static thread_local double t_factor = 0.5;
+    for (int pass = 0; pass < 2; ++pass) {
+        desktop::AwaitEvents();
+        const uint64_t asked = VolumeAsks();
+        t_factor = t_factor == 0.5 ? 0.25 : 0.5; // a factor that changes nothing is never asked for
+        const PLUGIN_VOLUME_T volume {Own(), t_factor};
+        vStrmMgr_Volume(&volume);
+        const auto end = std::chrono::steady_clock::now() + kSettleTime;
+        while (VolumeAsks() == asked) {
+            if (std::chrono::steady_clock::now() > end) {
+                g_unsettled.Increment();
+                return false;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    desktop::AwaitEvents();
+    return true;
+}
+
+// False once the stream is gone.
+bool PlayOwn()
+{
+    return vStrmMgr_Play(Own()) != MGR_STATUS_NOT_FOUND && Settle();
+}
+
+bool StopOwn()
+{
+    vStrmMgr_Stop(Own());
+    return Settle();
+}
+
+const char* NameOf(_PLAYBACK_TYPE_E type)
+{
+    switch (type) {
+    case PLAYBACK_TYPE_COMMON: return "progressive";
+    case PLAYBACK_TYPE_DASH: return "DASH";
+    case PLAYBACK_TYPE_HLS: return "HLS";
+    case PLAYBACK_TYPE_MSS: return "Smooth Streaming";
+    case PLAYBACK_TYPE_WV: return "Widevine";
+    default: return "fed";
+    }
+}
+
+[[noreturn]] void FailSeen(const std::string& what)
+{
+    Fail(what + " (medium " + std::to_string(t_loan->medium) + ", " + NameOf(t_loan->type) + ")");
+}
+
+// One end and one record for each playback, also where the end and a stop meet.
+void CheckEndsAndRecords()
+{
+    const PLUGIN_SETLOOP_T once {Own(), 0};
+    vStrmMrg_SetLoop(&once);
+    if (!StopOwn() || !PlayOwn())
+        return;
+    g_checkedRecords.Increment();
+    const uint64_t records = RecordsSent();
+    const unsigned ends = Own()->heard.ends;
+    const auto require = [&](uint64_t more, unsigned moreEnds, const char* when) {
+        if (RecordsSent() != records + more)
+            FailSeen(std::to_string(RecordsSent() - records) + " statistics records where "
+                + std::to_string(more) + " were due " + when);
+        if (Own()->heard.ends != ends + moreEnds)
+            FailSeen(std::to_string(Own()->heard.ends - ends) + " ends told where " + std::to_string(moreEnds)
+                + " were due " + when);
+    };
+    desktop::InjectStreamEvent(IKEL_STREAM_EVENT_EOS);
+    if (!Settle())
+        return;
+    require(1, 1, "after a playback that ended");
+    if (!StopOwn())
+        return;
+    require(1, 1, "after a playback that ended and was then stopped");
+    if (!PlayOwn() || !StopOwn())
+        return;
+    require(2, 1, "after a second playback that was stopped");
+    if (!PlayOwn())
+        return;
+    std::thread end([] { desktop::InjectStreamEvent(IKEL_STREAM_EVENT_EOS); });
+    vStrmMgr_Stop(Own());
+    end.join();
+    if (!Settle())
+        return;
+    const unsigned endsNow = Own()->heard.ends;
+    if (endsNow > ends + 2)
+        FailSeen("two ends told for a playback whose end met its stop");
+    require(3, endsNow - ends, "after a third playback whose end met its stop");
+}
+
+} // namespace
+
+bool OpenedLast()
+{
+    return g_openedLastOfRound == Own();
+}
+
+void CheckWhatIsSeen()
+{
+    if (!t_loan || !Settle())
+        return;
+    if (t_loan->page)
+        return;
+    if (OpenFailure(t_loan->medium))
+        return;
+    CheckEndsAndRecords();
+}
+
+namespace {
 
 // ---- Requests that any thread makes ----------------------------------------------------------------------
 
@@ -409,5 +572,13 @@ std::map<std::string, uint64_t> HostObservations()
 {
     return {{"seen: notifications", g_notifications}, {"seen: ends of stream", g_ends},
         {"seen: seeks done", g_seeksDone}, {"seen: tracks added", g_tracksAdded},
-        {"seen: client events", g_clientEvents}, {"seen: requests for data answered", g_writes}};
+        {"seen: client events", g_clientEvents}, {"seen: requests for data answered", g_writes},
+        {"checked: ends and records", g_checkedRecords},
+        {"checked: streams that did not settle", g_unsettled}};
+}
+
+void ForgetOpenedLast()
+{
+    g_openedLast.Set(nullptr);
+    g_openedLastOfRound.Set(nullptr);
 }

@@ -5,6 +5,7 @@
 // each thread draws, but not how the threads interleave.
 #include "stress.h"
 
+#include <tvplatform/desktop/control.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +28,21 @@ unsigned g_seed;
 Relaxed<unsigned> g_round;
 Relaxed<unsigned> g_hostMoves;
 Relaxed<bool> g_hostsDone;
+Relaxed<unsigned> g_platformThreadsDone;
+
+// The hosts rest after their moves until the television is calm. Then the host whose element was opened last
+// looks at what it sees, once the others have destroyed theirs.
+Relaxed<unsigned> g_hostsAtRest, g_hostsDestroyed;
+Relaxed<bool> g_televisionCalm;
+
+const Move kCheckWhatIsSeen {"check what is seen", 1, CheckWhatIsSeen};
+const Move kCalmTelevision {"calm the television", 1, CalmTelevision};
+
+void AwaitAll(const Relaxed<unsigned>& count, unsigned all)
+{
+    while (count != all)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // Sanitizers write to descriptor 2, so that stays as it is. The library goes by the streams.
 void DiscardLibraryLog()
@@ -71,9 +87,10 @@ void ActAsPlatform(Role role, const Move& (*next)())
         g_actors[role].Make(next());
         std::this_thread::sleep_for(std::chrono::microseconds(Below(600)));
     }
+    g_platformThreadsDone.Increment();
 }
 
-void ActAsHost(unsigned index, unsigned patience)
+void ActAsHost(unsigned index, unsigned patience, unsigned hosts)
 {
     Reseed(index);
     BecomeHost(index);
@@ -82,7 +99,16 @@ void ActAsHost(unsigned index, unsigned patience)
         g_hostMoves.Increment();
         Dawdle();
     }
+    g_hostsAtRest.Increment();
+    while (!g_televisionCalm)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // What the last medium shows is its own once the other elements are gone.
+    if (OpenedLast()) {
+        AwaitAll(g_hostsDestroyed, hosts - 1);
+        g_actors[index].Make(kCheckWhatIsSeen);
+    }
     g_actors[index].Make(kDestroyElement);
+    g_hostsDestroyed.Increment();
 }
 
 // The single-stream backend serves one host thread.
@@ -100,25 +126,40 @@ void ActAsSingleHost()
 void RunThreads()
 {
     g_hostsDone.Set(false);
+    g_platformThreadsDone.Set(0);
+    g_televisionCalm.Set(false);
+    g_hostsAtRest.Set(0);
+    g_hostsDestroyed.Set(0);
     std::thread platform[] = {std::thread(ActAsPlatform, kMiddleware, NextMiddlewareMove),
         std::thread(ActAsPlatform, kGlue, NextGlueMove), std::thread(ActAsPlatform, kTimers, NextTimerMove)};
     // Every open ends all other streams, so one hasty host would keep them all from getting far.
     const unsigned patience = OneOf({4, 30, 100});
     std::vector<std::thread> hosts(1 + Below(kHosts));
-    for (unsigned index = 0; index < hosts.size(); ++index)
-        hosts[index] = std::thread(ActAsHost, index, patience);
+    const auto count = static_cast<unsigned>(hosts.size());
+    for (unsigned index = 0; index < count; ++index)
+        hosts[index] = std::thread(ActAsHost, index, patience, count);
     std::thread singleHost(ActAsSingleHost);
+    AwaitAll(g_hostsAtRest, count);
+    g_hostsDone.Set(true);
+    // No host tears a stream down now, so a platform thread may wait for one that waits for a completion held
+    // back.
+    while (g_platformThreadsDone != std::size(platform)) {
+        desktop::ReleaseCompletions();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (std::thread& thread : platform)
+        thread.join();
+    g_actors[kMain].Make(kCalmTelevision);
+    g_televisionCalm.Set(true);
     for (std::thread& thread : hosts)
         thread.join();
     singleHost.join();
-    g_hostsDone.Set(true);
-    for (std::thread& thread : platform)
-        thread.join();
 }
 
 void PlayRound()
 {
     Reseed(kMain);
+    ForgetOpenedLast();
     ChooseTelevision();
     g_actors[kMain].Make(kStartManager);
     RunThreads();
@@ -131,6 +172,7 @@ void PrintCounts()
 {
     std::map<std::string, uint64_t> counts = HostObservations();
     counts.merge(SingleHostObservations());
+    counts.merge(TelevisionObservations());
     for (unsigned role = 0; role < kMain; ++role) {
         const char* kind = role < kHosts ? "host: "
             : role == kSingleHost        ? "single-stream host: "
@@ -145,8 +187,13 @@ void PrintCounts()
 
 } // namespace
 
+// The first failure alone is told: another thread may fail meanwhile.
 void Fail(const std::string& reason)
 {
+    static std::atomic<bool> failed {false};
+    if (failed.exchange(true))
+        for (;;)
+            pause();
     dprintf(STDERR_FILENO, "stress: seed %u, round %u: %s\n", g_seed, unsigned {g_round}, reason.c_str());
     _exit(EXIT_FAILURE);
 }

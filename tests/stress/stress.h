@@ -92,6 +92,7 @@ void BecomeHost(unsigned index);
 // Opens or ends a medium about once in `patience` moves, and steers with the others.
 const Move& NextHostMove(unsigned patience);
 extern const Move kStartManager, kDestroyElement, kEndManager;
+void ForgetOpenedLast(); // before a round
 
 std::map<std::string, uint64_t> HostObservations();
 
@@ -112,6 +113,22 @@ const Move& NextTimerMove();
 
 // Once every stream is torn down.
 extern const Move kCheckLeftovers;
+
+// ---- After the moves, before the tear-down: what a viewer would see --------------------------------------
+
+// With no platform thread running: lets go every completion held and every result scripted, stops the clock,
+// and watches what the library asks of the middleware from now on.
+void CalmTelevision();
+// "at once" or "later" for a medium whose open the middleware failed; NULL for one that it did not.
+const char* OpenFailure(uintptr_t medium);
+uint64_t RecordsSent(); // statistics records sent while the television is calm
+uint64_t VolumeAsks();  // how often the television's volume was asked for meanwhile
+std::map<std::string, uint64_t> TelevisionObservations();
+
+// host.cpp. The host whose element was opened last plays the rest of its medium as a page and a viewer
+// would, and fails the round where what they see breaks the library's promise.
+bool OpenedLast(); // the calling host's element
+void CheckWhatIsSeen();
 
 inline const Move& Choose(const Moves& moves)
 {

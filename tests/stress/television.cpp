@@ -7,6 +7,9 @@
 #include <tvplatform/browser_log.h>
 #include <tvplatform/desktop/control.h>
 
+#include <mutex>
+#include <set>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,15 +40,108 @@ const std::initializer_list<const char*> kOtherSlowCalls {"IKelStream_Init", "IK
     "CZepIpc::Read", "CZepIpc::Reset", "CZepMessage::SendTrackItem", "IKelPb_Ctrl_Stop", "IKelPb_Ctrl_Close",
     "IKelPb_Ctrl_Terminate"};
 
+// ---- What the library asks of the platform, as the checks after the moves see it -------------------------
+// A hook stands in the way of every call (all calls then take the platform's lock, which orders the threads
+// for ThreadSanitizer), so calls are watched only in a round that makes opens fail, and after the moves.
+
+std::set<std::string> g_slowCalls;
+
+using Watcher = void (*)(const desktop::Call&);
+std::map<std::string, Watcher> g_watchers;
+
+// One hook a call, which dawdles and then watches as the round has chosen.
+void HookCalls()
+{
+    std::set<std::string> names = g_slowCalls;
+    for (const auto& [name, watcher] : g_watchers)
+        names.insert(name);
+    for (const std::string& name : names) {
+        const bool slow = g_slowCalls.count(name) != 0;
+        const auto watcher = g_watchers.find(name);
+        const Watcher watch = watcher == g_watchers.end() ? nullptr : watcher->second;
+        desktop::OnCall(name, [slow, watch](const desktop::Call& call) {
+            if (slow)
+                Dawdle();
+            if (watch)
+                watch(call);
+        });
+    }
+}
+
 void SlowCallsDown()
 {
     for (const auto& calls : {kFallibleCalls, kOtherSlowCalls}) {
         for (const char* call : calls) {
             if (OneIn(3))
-                desktop::OnCall(call, [](const desktop::Call&) { Dawdle(); });
+                g_slowCalls.insert(call);
         }
     }
 }
+
+// -- Opens that fail. The hook of an open chooses whether it fails, later or at once, so that it knows which
+// did. An open is made at a time: each tears down every other stream first.
+
+constexpr size_t kMediaKept = 4096; // more than a round opens
+Relaxed<uintptr_t> g_failedMedia[kMediaKept];
+Relaxed<bool> g_failedAtOnce[kMediaKept];
+Relaxed<bool> g_opensFail, g_nextOpenFailsAtOnce;
+Relaxed<uint64_t> g_opensSeen, g_opensFailed, g_opensUnnamed;
+unsigned g_openSalt; // the round's, so that the seed repeats what the opens choose
+
+// The medium's open failure, which a change of medium keeps until the next open chooses.
+std::mutex g_mediumMutex;
+std::optional<uint32_t> g_openFailure;
+
+// The last open made on this thread, a stream's worker.
+thread_local bool t_openFailed = false;
+
+// The host names the medium in its URL: "https://media.invalid/NUMBER/...".
+uintptr_t MediumOfUrl(const std::string& url)
+{
+    constexpr std::string_view kHost = "media.invalid/";
+    const size_t at = url.find(kHost);
+    return at == std::string::npos ? 0 : strtoull(url.c_str() + at + kHost.size(), nullptr, 10);
+}
+
+void OnOpen(const desktop::Call& call)
+{
+    std::seed_seq seeds {g_openSalt, static_cast<unsigned>(g_opensSeen.Exchange(g_opensSeen + 1))};
+    std::minstd_rand chance(seeds);
+    const bool failsAtOnce = g_nextOpenFailsAtOnce.Exchange(false);
+    std::optional<uint32_t> failure;
+    if (g_opensFail && !failsAtOnce && chance() % 6 == 0)
+        failure = chance() % 5;
+    {
+        const std::lock_guard lock(g_mediumMutex);
+        g_openFailure = failure;
+        desktop::Medium medium = desktop::GetMedium();
+        medium.openFailure = failure;
+        desktop::SetMedium(medium);
+    }
+    if (g_opensFail && chance() % 8 == 0) { // the next open, whose own hook runs once it has taken its result
+        g_nextOpenFailsAtOnce.Set(true);
+        desktop::SetNextResult("IKelStream_Open", -1);
+    }
+    t_openFailed = failsAtOnce || failure;
+    const uintptr_t medium = MediumOfUrl(call.text);
+    if (medium == 0)
+        return g_opensUnnamed.Increment();
+    g_failedMedia[medium % kMediaKept].Set(t_openFailed ? medium : 0);
+    g_failedAtOnce[medium % kMediaKept].Set(failsAtOnce);
+    if (t_openFailed)
+        g_opensFailed.Increment();
+}
+
+// -- After the moves
+
+Relaxed<uint64_t> g_records, g_volumeAsks;
+
+const std::map<std::string, Watcher> kWatchedInRound {{"IKelStream_Open", OnOpen}};
+const std::map<std::string, Watcher> kWatchedAfterMoves {
+    {"IKelStream_Open", OnOpen},
+    {"CZepMessage::SendTrackItem", [](const desktop::Call&) { g_records.Increment(); }},
+    {"tvap_volctrl_getVolume", [](const desktop::Call&) { g_volumeAsks.Increment(); }},
+};
 
 // ---- The middleware --------------------------------------------------------------------------------------
 
@@ -62,8 +158,8 @@ void ChangeMedium()
     medium.video = tracks();
     medium.audio = tracks();
     medium.subtitles = tracks();
-    if (g_troubles.sendsErrors && OneIn(8))
-        medium.openFailure = Below(5);
+    const std::lock_guard lock(g_mediumMutex);
+    medium.openFailure = g_openFailure;
     desktop::SetMedium(medium);
 }
 
@@ -124,12 +220,14 @@ void SendError()
     desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, Below(400));
 }
 
+// An open fails only as its hook chooses, so that the checks know which did.
 void FailACall()
 {
+    const std::string call = OneOf(kFallibleCalls);
     if (OneIn(16))
         fake_timers::FailNextCreate();
-    else
-        desktop::SetNextResult(OneOf(kFallibleCalls), -1);
+    else if (call != "IKelStream_Open")
+        desktop::SetNextResult(call, -1);
 }
 
 // ---- The glue and the timers -----------------------------------------------------------------------------
@@ -193,6 +291,14 @@ const Move kCheckLeftovers {"check for leftovers", 1, CheckLeftovers};
 void ChooseTelevision()
 {
     g_troubles = {OneIn(2), OneIn(2), !OneIn(4), OneIn(3), OneIn(4)};
+    g_slowCalls.clear();
+    g_opensFail.Set(g_troubles.sendsErrors);
+    g_openSalt = t_random();
+    g_watchers = g_opensFail ? kWatchedInRound : std::map<std::string, Watcher> {};
+    g_nextOpenFailsAtOnce.Set(false);
+    g_openFailure.reset();
+    for (auto& medium : g_failedMedia)
+        medium.Set(0);
     g_middlewareMoves = {
         {"change the medium", 20, ChangeMedium},
         {"change how a call completes", 20, ChangeCompletion},
@@ -209,6 +315,48 @@ void ChooseTelevision()
     __atomic_store_n(&gbLogLevel, OneIn(4) ? ~0 : 0, __ATOMIC_RELAXED);
     if (OneIn(3))
         SlowCallsDown();
+    HookCalls();
+}
+
+void CalmTelevision()
+{
+    const desktop::Television television = desktop::GetTelevision();
+    desktop::Medium medium = desktop::GetMedium();
+    medium.openFailure.reset();
+    desktop::Reset(); // also lets go what is held
+    desktop::ChangeTelevision([&](desktop::Television& now) { now = television; });
+    desktop::SetMedium(medium);
+    g_openFailure.reset();
+    g_opensFail.Set(false);
+    g_nextOpenFailsAtOnce.Set(false);
+    g_slowCalls.clear();
+    g_watchers = kWatchedAfterMoves;
+    HookCalls();
+    desktop::AwaitEvents();
+}
+
+const char* OpenFailure(uintptr_t medium)
+{
+    const size_t slot = medium % kMediaKept;
+    if (g_failedMedia[slot] != medium)
+        return nullptr;
+    return g_failedAtOnce[slot] ? "at once" : "later";
+}
+
+uint64_t RecordsSent()
+{
+    return g_records;
+}
+
+uint64_t VolumeAsks()
+{
+    return g_volumeAsks;
+}
+
+std::map<std::string, uint64_t> TelevisionObservations()
+{
+    return {{"seen: opens made to fail", g_opensFailed}, {"seen: opens of no named medium", g_opensUnnamed},
+        {"seen: statistics records after the moves", g_records}};
 }
 
 const Move& NextMiddlewareMove()
