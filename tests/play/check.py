@@ -58,18 +58,21 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 class Silent:
-    """A server that accepts every connection and never answers."""
+    """A server that accepts every connection and never answers, or else closes it at once."""
 
-    def __init__(self):
+    def __init__(self, closing=False):
         self.socket = socket.create_server(("127.0.0.1", 0))
         self.url = f"http://127.0.0.1:{self.socket.getsockname()[1]}"
         self.held = []
+        self.closing = closing
         threading.Thread(target=self.accept, daemon=True).start()
 
     def accept(self):
         try:
             while True:
                 self.held.append(self.socket.accept()[0])
+                if self.closing:
+                    self.held.pop().close()
         except OSError:
             pass  # closed
 
@@ -322,9 +325,13 @@ class Play(unittest.TestCase):
                     self.assertIn(Probe(medium).source("video", seek), result.stdout.splitlines())
 
     def test_a_failure_is_one_line(self):
+        closing = Silent(closing=True)
+        self.addCleanup(closing.close)
         with socket.socket() as deaf:
             deaf.bind(("127.0.0.1", 0))
             causes = {
+                f"{closing.url}/film.mp4": "the server closes the connection without an answer",
+                f"{self.server.url.replace('http', 'https')}/film.mp4": "no TLS connection could be made",
                 self.folder / "missing.mp4": "No such file",
                 self.folder / "notes.txt": "not a medium",
                 f"{self.server.url}/missing.m3u8": "404",
@@ -367,6 +374,8 @@ class Play(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertRegex(errors, r"\Aplay: cannot play .*: the server does not answer.*\n\Z")
                 self.assertLess(seconds, PROBE_BOUND * (mode == "url") + SILENCE + 4)
+                for waited in re.findall(r"(\d+) s\b", errors):  # a wait that it names is the whole wait
+                    self.assertGreaterEqual(int(waited), int(seconds))
                 self.assertIn(b"waiting for the server", screen)
 
     def test_ctrl_c_while_waiting_for_the_server_ends_the_wait(self):

@@ -17,7 +17,9 @@ constexpr char kFormats[] =
 // Longer than a server that answers at all keeps silent, and short enough that the library's 20 s
 // content-type probe and this wait, one after the other, still give up soon.
 constexpr char kReadTimeoutMicroseconds[] = "5000000";
-constexpr char kSilent[] = "the server does not answer (waited 5 s)";
+constexpr char kSilent[] = "the server does not answer";
+constexpr char kClosed[] = "the server closes the connection without an answer";
+constexpr char kNoTls[] = "no TLS connection could be made: the server may not speak https";
 // A server that sends a byte now and then is never silent for that long. One that cannot deliver the
 // medium's header, or the frames of one request, in this time is too slow to play it; and the probe and
 // this, one after the other, still give up within half a minute.
@@ -42,9 +44,16 @@ std::string WithLowerCaseScheme(std::string url)
     return url;
 }
 
-// The HTTP status codes of the open that this thread is making. libavformat follows redirects within one
-// open, and tells the codes only in its log.
-thread_local std::vector<int>* t_httpCodes = nullptr;
+// The open that this thread is making.
+thread_local Demuxer::OpenLog* t_openLog = nullptr;
+
+// A protocol's context goes by the protocol's name.
+bool IsTlsError(void* object, int level)
+{
+    const AVClass* const* type = static_cast<const AVClass* const*>(object);
+    return level <= AV_LOG_ERROR && type && *type && (*type)->item_name
+        && strcmp((*type)->item_name(object), "tls") == 0;
+}
 
 // The DASH demuxer opens its segments itself, and tells of one that fails only in its log.
 constexpr char kDashRequest[] = "DASH request for url '%s'";
@@ -134,18 +143,18 @@ int Demuxer::OpenPart(
     AVFormatContext* context, AVIOContext** part, const char* url, int flags, AVDictionary** options)
 {
     auto& self = *static_cast<Demuxer*>(context->opaque); // a nested context has the same
-    std::vector<int> codes;
-    t_httpCodes = &codes;
+    OpenLog log;
+    t_openLog = &log;
     const int result = self.m_openDefault(context, part, url, flags, options);
-    t_httpCodes = nullptr;
+    t_openLog = nullptr;
     const bool isMediumItself = self.m_opens++ == 0;
     self.m_answered = self.m_answered || result >= 0;
     if (result >= 0)
         return result;
     if (isMediumItself)
-        self.m_httpCodes = std::move(codes);
+        self.m_openLog = std::move(log);
     else
-        self.NoteUnreadablePart(url + (": " + self.Describe(result, codes)));
+        self.NoteUnreadablePart(url + (": " + self.Describe(result, log)));
     return result;
 }
 
@@ -162,8 +171,10 @@ void Demuxer::HearLog(void* object, int level, const char* format, va_list argum
 {
     va_list copy;
     va_copy(copy, arguments);
-    if (t_httpCodes && strcmp(format, "http_code=%d\n") == 0)
-        t_httpCodes->push_back(va_arg(copy, int));
+    if (t_openLog && strcmp(format, "http_code=%d\n") == 0)
+        t_openLog->httpCodes.push_back(va_arg(copy, int));
+    else if (t_openLog && IsTlsError(object, level))
+        t_openLog->tlsFailed = true;
     else if (Demuxer* self = OwnerOf(object))
         self->HearDemuxer(format, copy);
     va_end(copy);
@@ -202,17 +213,20 @@ bool Demuxer::Check(int result)
 {
     if (result < 0) {
         m_tooSlow = result == AVERROR(ETIMEDOUT) || PastDeadline();
-        m_error = m_unreadablePart.empty() ? Describe(result, m_httpCodes) : m_unreadablePart;
+        m_error = m_unreadablePart.empty() ? Describe(result, m_openLog) : m_unreadablePart;
     } else if (!m_unreadablePart.empty()) {
         m_error = m_unreadablePart;
     }
     return m_error.empty();
 }
 
-// `httpCodes` are those of the failed open, if it was the one.
-std::string Demuxer::Describe(int result, const std::vector<int>& httpCodes) const
+// `log` is that of the failed open, if it was the one.
+std::string Demuxer::Describe(int result, const OpenLog& log) const
 {
+    const std::vector<int>& httpCodes = log.httpCodes;
     const int lastCode = httpCodes.empty() ? 0 : httpCodes.back();
+    const bool endOrBadData =
+        result == AVERROR_INVALIDDATA || result == AVERROR(EINVAL) || result == AVERROR_EOF;
     if (PastDeadline() || (result == AVERROR(ETIMEDOUT) && m_answered))
         return kTooSlow;
     if (result == AVERROR(ETIMEDOUT))
@@ -221,7 +235,11 @@ std::string Demuxer::Describe(int result, const std::vector<int>& httpCodes) con
         return "the server redirects without end (" + std::to_string(httpCodes.size()) + " redirects)";
     if (lastCode == kRangeNotSatisfiable)
         return kEmpty;
-    if (result == AVERROR_INVALIDDATA || result == AVERROR(EINVAL) || result == AVERROR_EOF)
+    if (log.tlsFailed)
+        return kNoTls;
+    if (!m_answered && httpCodes.empty() && (endOrBadData || result == AVERROR(ECONNRESET)))
+        return kClosed; // nothing came back, not even a status line
+    if (endOrBadData)
         return kNoMedium;
     if (result == AVERROR(EIO))
         return m_context ? "the transfer broke off, or this file needs a server with range requests"

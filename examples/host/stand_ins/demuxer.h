@@ -40,6 +40,12 @@ public:
         bool isKey;
     };
 
+    // What libavformat tells of an open only in its log.
+    struct OpenLog {
+        std::vector<int> httpCodes; // as it follows redirects within the open
+        bool tlsFailed = false;
+    };
+
     // Every call blocks while it reads, but gives up when the loop quits, and when the server is too slow.
     Demuxer(const MainLoop& loop, const std::string& url);
     Demuxer(const Demuxer&) = delete; // libavformat calls back with its address
@@ -73,7 +79,7 @@ private:
     static Demuxer* OwnerOf(void* object);
     void HearDemuxer(const char* format, va_list arguments);
     bool Check(int result);
-    std::string Describe(int result, const std::vector<int>& httpCodes) const;
+    std::string Describe(int result, const OpenLog& log) const;
     void StartTimer(); // for a read, which is too slow if it outlasts it
     bool PastDeadline() const;
     void ListTracks();
@@ -91,8 +97,8 @@ private:
     int (*m_openDefault)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
     int m_opens = 0;         // the first is the medium's own, the others open its parts: playlists, segments
     bool m_answered = false; // the server has answered an open, so a silence after that is a slow transfer
-    std::vector<int> m_httpCodes; // of the last open that failed
-    std::string m_partUrl;        // the segment that the DASH demuxer opens
+    OpenLog m_openLog;       // of the medium's own open, if it failed
+    std::string m_partUrl;   // the segment that the DASH demuxer opens
     std::string m_unreadablePart; // the first part that could not be opened, and why
     std::vector<Track> m_tracks;
     std::deque<Packet> m_ahead; // read, but not yet handed out
