@@ -35,8 +35,35 @@ install_missing() { # GROUP...
     # The password, if sudo wants one, before the wait.
     [ "$(id -u)" = 0 ] || sudo -v -p "sudo's password for %p, to run apt-get: "
     [[ ${missing[*]} != *:armhf* ]] || as_root dpkg --add-architecture armhf
-    quietly as_root apt-get update
-    quietly as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    apt_get update
+    apt_get install -y --no-install-recommends "${missing[@]}"
+}
+
+# The package system's locks, which another program that installs may hold for minutes, such as the system's own
+# upgrades.
+package_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+
+# apt_get ARGUMENT...: runs apt-get once no other program holds the package system's locks, and says why it waits.
+apt_get() {
+    local lock said=
+    while lock=$(held_package_lock); do
+        [ -n "$said" ] || echo "Waiting for another program to finish with the package system ($lock)" >&2
+        said=1
+        sleep 1
+    done
+    # Should another program take the lock in between, apt-get waits for it too.
+    quietly as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=3600 "$@"
+}
+
+held_package_lock() { # prints the first lock that a process holds
+    local lock
+    for lock in "${package_locks[@]}"; do
+        if [ -e "$lock" ] && grep -q ":$(stat -c %i "$lock") " /proc/locks; then
+            echo "$lock"
+            return 0
+        fi
+    done
+    return 1
 }
 
 is_installed() { # PACKAGE[:ARCHITECTURE] NATIVE_ARCHITECTURE

@@ -133,6 +133,27 @@ porting_notes_name_the_headers_with_cxx_types() { # PREFIX
         fail "docs/porting.md and the README do not say that a host of the desktop platform sets its clock"
 }
 
+# Another program that holds the package system's lock for a while, as the system's own upgrades do, is waited for,
+# with a line that says so. Holding the lock takes root.
+waits_for_the_package_lock() {
+    local holder output
+    if [ "$(id -u)" != 0 ] || ! command -v python3 >/dev/null; then
+        echo "the wait for the package lock is not checked: that takes root and python3"
+        return
+    fi
+    python3 -c 'import fcntl, sys, time; f = open(sys.argv[1], "a"); fcntl.lockf(f, fcntl.LOCK_EX); time.sleep(3)' \
+        /var/lib/dpkg/lock-frontend &
+    holder=$!
+    for _ in {1..50}; do held_package_lock >/dev/null && break || sleep 0.1; done
+    output=$(apt_get install -y --no-install-recommends cmake 2>&1) || fail "apt-get does not wait for the lock: $output"
+    ! kill -0 "$holder" 2>/dev/null || fail "apt-get ran while another program held the package lock"
+    grep -qF "Waiting for another program to finish with the package system" <<<"$output" ||
+        fail "the wait for the package lock goes unsaid: $output"
+    wait "$holder"
+    echo "the scripts wait for another program's package lock"
+}
+
+waits_for_the_package_lock
 install_as desktop
 exports_no_standard_library "$work"/desktop/prefix/lib/lib{tvmedia,tvplatform}.so
 porting_notes_name_the_exported_variables "$work"/desktop/prefix/lib/libtvmedia.so
