@@ -467,6 +467,17 @@ class Play(unittest.TestCase):
             subprocess.run([HOST, "--seek", "11", self.folder / "film.mp4"], stdout=terminal, timeout=DEADLINE)
             self.assertRegex(screen.read(4096), rb"\r\x1b\[K11\.\d / 12\.0 s\r")
 
+    def test_the_readme_shows_what_the_script_prints(self):
+        readme = (ROOT / "README.md").read_text()
+        (sample,) = re.findall(r"^\$ scripts/play\n(.*?)^```", readme, re.MULTILINE | re.DOTALL)
+        # Those of installing and building show only when there is something to do, which is not the case here.
+        once = ("Installing ", "This takes ", "sudo's password ", "Building in ")
+        shown = [line for line in sample.splitlines() if not line.startswith(once)]
+        printed = run(SCRIPT).stdout.splitlines()
+        self.assertEqual(len(printed), len(shown), printed)
+        for pattern, line in zip(shown, printed):
+            self.assertRegex(line, "^" + re.escape(pattern).replace("BITRATE", r"\d+") + "$")
+
     def test_the_script_takes_options_and_a_file_from_anywhere(self):
         sample = run(SCRIPT, "--mode", "push", "--seek", "1", "--fast", cwd=self.folder)
         self.assertEqual(values(sample, "track"), ["video (chosen)", "audio eng (chosen)", "audio deu"])
