@@ -68,6 +68,14 @@ void console::PrintDuration(double seconds, int decimals, bool byClock)
         Print("duration: unknown%s", byClock ? ", so it plays in real time until Ctrl-C" : "");
 }
 
+void console::PrintSeek(double asked, double position, double duration)
+{
+    if (std::isfinite(duration) && duration > 0 && asked > duration)
+        Print("seek: %.1f s lies past the end, at %.1f s", asked, duration);
+    else
+        Print("seek: at %.1f s", position);
+}
+
 void console::ShowProgress(double position, double duration)
 {
     if (!ShowsProgress())

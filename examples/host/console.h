@@ -17,6 +17,9 @@ void PrintTrack(const char* type, const char* language, bool chosen);
 // plays such a medium in real time, unless the page feeds it: `byClock` says so on the same line.
 void PrintDuration(double seconds, int decimals, bool byClock);
 
+// Where a seek has landed: at the end, for one asked for past the end of a medium of known duration.
+void PrintSeek(double asked, double position, double duration);
+
 // Lines that are overwritten by the next. Only a terminal gets them.
 void ShowProgress(double position, double duration); // an infinite duration is not shown
 void ShowWaiting(const char* what);

@@ -319,8 +319,8 @@ class Play(unittest.TestCase):
                 medium = f"{self.server.url}/{name}"
                 result = play(mode, "--seek", str(seek), medium)
                 self.assert_played(result, mode)
-                if seek < SECONDS:
-                    self.assertEqual(values(result, "seek"), [f"at {seek}.0 s"])
+                past = f"{seek}.0 s lies past the end, " * (seek > SECONDS)
+                self.assertEqual(values(result, "seek"), [f"{past}at {min(seek, SECONDS)}.0 s"])
                 if mode == "push":
                     self.assertIn(Probe(medium).source("video", seek), result.stdout.splitlines())
 

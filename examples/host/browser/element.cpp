@@ -2,6 +2,7 @@
 
 #include "console.h"
 
+#include <algorithm>
 #include <ratio>
 #include <utility>
 
@@ -82,9 +83,11 @@ Element::~Element()
     vStrmMgr_DestroyPlugin(&destroy);
 }
 
+// A page seeks no further than the end of the frames that it has.
 void Element::Seek(double seconds)
 {
-    const PLUGIN_SEEK_T seek {Handle(), seconds};
+    m_seekAsked = seconds;
+    const PLUGIN_SEEK_T seek {Handle(), m_fed ? std::min(seconds, m_size.dfDuration) : seconds};
     vStrmMgr_Seek(&seek);
 }
 
@@ -154,5 +157,5 @@ void Element::PrintTracks() const
 
 void Element::PrintSeekDone() const
 {
-    console::Print("seek: at %.1f s", m_position);
+    console::PrintSeek(m_seekAsked, m_position, m_size.dfDuration);
 }

@@ -42,6 +42,7 @@ private:
     std::vector<const UVABackend::AVComponent*> m_tracks;
     VIDEO_SIZE_T m_size {};
     double m_position = 0;
+    double m_seekAsked = 0;
 
     // Only Notify() adds to it, and it is emptied after the tear-down, so it needs no lock.
     std::vector<std::unique_ptr<UVABackend::AVComponent>> m_ownedTracks;

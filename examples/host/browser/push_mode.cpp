@@ -177,7 +177,7 @@ void PlayPushed(MainLoop& loop, const Request& request)
             page.Attach(track, medium.DurationMs().value_or(0));
     }
     if (request.seek)
-        page.Seek(std::min(*request.seek, medium.Duration()));
+        page.Seek(*request.seek);
     page.Video().Play();
     loop.Run();
 }

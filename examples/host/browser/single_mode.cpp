@@ -43,6 +43,7 @@ public:
         HUV_GetDuration_EX(duration);
         if (duration == kWithoutEnd)
             duration = INFINITY;
+        m_duration = duration;
         if (duration > 0 && !std::exchange(m_durationShown, true))
             console::PrintDuration(duration, 0, true);
         if (m_state == State::Playing)
@@ -90,7 +91,7 @@ private:
         if (type == UVAEvent::PlaybackError) {
             m_loop.Quit("playback error, without a code in this backend");
         } else if (type == UVAEvent::SeekCompleted) {
-            console::Print("seek: at %.1f s", Position());
+            console::PrintSeek(m_seek.value_or(0), Position(), m_duration);
             Play();
         } else if (type == UVAEvent::EndOfStream && m_state == State::Playing) { // a seek undoes an end
             if (!m_durationShown) // the backend knows whole seconds only
@@ -104,6 +105,7 @@ private:
     const std::optional<double> m_seek;
     State m_state = State::Opening;
     bool m_durationShown = false;
+    double m_duration = 0; // seconds, as last asked for
     steady_clock::time_point m_startBy;
 };
 
