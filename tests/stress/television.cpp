@@ -326,7 +326,10 @@ void CalmTelevision()
     desktop::Reset(); // also lets go what is held
     desktop::ChangeTelevision([&](desktop::Television& now) { now = television; });
     desktop::SetMedium(medium);
-    g_openFailure.reset();
+    {
+        const std::lock_guard lock(g_mediumMutex); // a worker may still be opening
+        g_openFailure.reset();
+    }
     g_opensFail.Set(false);
     g_nextOpenFailsAtOnce.Set(false);
     g_slowCalls.clear();
