@@ -355,7 +355,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kSettleTime = 3s;
 
-Relaxed<uint64_t> g_unsettled, g_checkedRecords;
+Relaxed<uint64_t> g_unsettled, g_checkedFailedOpens, g_checkedRecords;
 
 // Until the worker has run all that was asked before, and the middleware has delivered all that this made
 // due. The worker shows that it has come so far by asking the television's volume for a volume command. False
@@ -409,6 +409,17 @@ const char* NameOf(_PLAYBACK_TYPE_E type)
 [[noreturn]] void FailSeen(const std::string& what)
 {
     Fail(what + " (medium " + std::to_string(t_loan->medium) + ", " + NameOf(t_loan->type) + ")");
+}
+
+// A page plays again a stream whose open failed, as after a stop.
+void CheckFailedOpen(const char* how)
+{
+    g_checkedFailedOpens.Increment();
+    if (!PlayOwn())
+        return;
+    if (Own()->heard.errors == 0)
+        FailSeen(std::string("a URL stream whose open failed ") + how
+            + " was played, and its page never heard of the failure");
 }
 
 // One end and one record for each playback, also where the end and a stop meet.
@@ -465,8 +476,8 @@ void CheckWhatIsSeen()
         return;
     if (t_loan->page)
         return;
-    if (OpenFailure(t_loan->medium))
-        return;
+    if (const char* how = OpenFailure(t_loan->medium))
+        return CheckFailedOpen(how);
     CheckEndsAndRecords();
 }
 
@@ -573,6 +584,7 @@ std::map<std::string, uint64_t> HostObservations()
     return {{"seen: notifications", g_notifications}, {"seen: ends of stream", g_ends},
         {"seen: seeks done", g_seeksDone}, {"seen: tracks added", g_tracksAdded},
         {"seen: client events", g_clientEvents}, {"seen: requests for data answered", g_writes},
+        {"checked: failed opens played again", g_checkedFailedOpens},
         {"checked: ends and records", g_checkedRecords},
         {"checked: streams that did not settle", g_unsettled}};
 }

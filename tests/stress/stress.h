@@ -117,7 +117,8 @@ extern const Move kCheckLeftovers;
 // ---- After the moves, before the tear-down: what a viewer would see --------------------------------------
 
 // With no platform thread running: lets go every completion held and every result scripted, stops the clock,
-// and watches what the library asks of the middleware from now on.
+// and watches what the library asks of the middleware from now on. Fails the round if the middleware is asked
+// to play a stream whose open it failed.
 void CalmTelevision();
 // "at once" or "later" for a medium whose open the middleware failed; NULL for one that it did not.
 const char* OpenFailure(uintptr_t medium);

@@ -94,6 +94,7 @@ std::optional<uint32_t> g_openFailure;
 
 // The last open made on this thread, a stream's worker.
 thread_local bool t_openFailed = false;
+thread_local uintptr_t t_openedMedium = 0;
 
 // The host names the medium in its URL: "https://media.invalid/NUMBER/...".
 uintptr_t MediumOfUrl(const std::string& url)
@@ -123,7 +124,7 @@ void OnOpen(const desktop::Call& call)
         desktop::SetNextResult("IKelStream_Open", -1);
     }
     t_openFailed = failsAtOnce || failure;
-    const uintptr_t medium = MediumOfUrl(call.text);
+    const uintptr_t medium = t_openedMedium = MediumOfUrl(call.text);
     if (medium == 0)
         return g_opensUnnamed.Increment();
     g_failedMedia[medium % kMediaKept].Set(t_openFailed ? medium : 0);
@@ -136,9 +137,18 @@ void OnOpen(const desktop::Call& call)
 
 Relaxed<uint64_t> g_records, g_volumeAsks;
 
+// The events that ended the open have been delivered by then.
+void OnPlay(const desktop::Call&)
+{
+    if (t_openFailed)
+        Fail("the middleware was asked to play a URL stream whose open had failed (medium "
+            + std::to_string(t_openedMedium) + ")");
+}
+
 const std::map<std::string, Watcher> kWatchedInRound {{"IKelStream_Open", OnOpen}};
 const std::map<std::string, Watcher> kWatchedAfterMoves {
     {"IKelStream_Open", OnOpen},
+    {"IKelStream_Play", OnPlay},
     {"CZepMessage::SendTrackItem", [](const desktop::Call&) { g_records.Increment(); }},
     {"tvap_volctrl_getVolume", [](const desktop::Call&) { g_volumeAsks.Increment(); }},
 };
