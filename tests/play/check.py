@@ -407,11 +407,13 @@ class Play(unittest.TestCase):
             results = pool.map(
                 lambda run: on_terminal(HOST, "--fast", "--mode", run[1], f"{self.server.url}/hold/{run[0]}"), runs
             )
-        for (name, mode), (code, _, errors, seconds) in zip(runs, results):
+        for (name, mode), (code, screen, errors, seconds) in zip(runs, results):
             with self.subTest(name=name, mode=mode):
                 self.assertEqual(code, 1)
                 self.assertRegex(errors, r"\Aplay: cannot play .*: the server sends too slowly to play.*\n\Z")
                 self.assertLess(seconds, LONGEST_READ + 4)
+                if mode != "push" and name == "film.mp4":  # the others stall before they open
+                    self.assertIn(b"waiting for the server: the television fetches the medium", screen)
 
     def test_a_missing_segment_of_a_fed_stream_is_an_error(self):
         for (name, segment), where in itertools.product(GAPS.items(), (self.server.url, self.folder)):

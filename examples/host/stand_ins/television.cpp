@@ -130,29 +130,41 @@ void Television::Download(std::unique_ptr<Demuxer> demuxer, Fetcher fetcher)
 {
     const char* play = fetcher == Fetcher::Stream ? "IKelStream_Play" : "IKelPb_Ctrl_Play";
     const bool whole = demuxer->DurationMs().has_value();
-    if (whole)
+    if (whole) {
         desktop::SetCompletion(play, desktop::Completion::Held);
+        desktop::OnCall(play, [this](const desktop::Call&) {
+            if (!m_fetched)
+                m_loop.Post([] {
+                    console::ShowWaiting("waiting for the server: the television fetches the medium");
+                });
+        });
+    }
     m_downloads.emplace_back([this, demuxer = std::move(demuxer), fetcher, play, whole] {
         demuxer->ReadThrough();
-        if (demuxer->Error().empty()) {
-            desktop::SetCompletion(play, desktop::Completion::Later); // first, so that no play is held after
-            if (whole)
-                desktop::ReleaseCompletions();
-            return;
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_loop.HasQuit())
-                return;
-            m_trouble = demuxer->Error();
-        }
-        const uint32_t code =
-            demuxer->ServerIsTooSlow() ? IKEL_STREAM_ERROR_TIMEOUT : IKEL_STREAM_ERROR_FILE_NOT_SUPPORT;
-        if (fetcher == Fetcher::Stream)
-            desktop::InjectStreamEvent(IKEL_STREAM_EVENT_PLAYBACK_ERROR, const_cast<uint32_t*>(&code));
-        else
-            desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, code);
+        if (!demuxer->Error().empty())
+            return FailPlayback(*demuxer, fetcher);
+        m_fetched = true;
+        desktop::SetCompletion(play, desktop::Completion::Later); // first, so that no play is held after
+        if (whole)
+            desktop::ReleaseCompletions();
     });
+}
+
+// On the download's thread.
+void Television::FailPlayback(const Demuxer& demuxer, Fetcher fetcher)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_loop.HasQuit()) // which the download has heard of
+            return;
+        m_trouble = demuxer.Error();
+    }
+    uint32_t code =
+        demuxer.ServerIsTooSlow() ? IKEL_STREAM_ERROR_TIMEOUT : IKEL_STREAM_ERROR_FILE_NOT_SUPPORT;
+    if (fetcher == Fetcher::Stream)
+        desktop::InjectStreamEvent(IKEL_STREAM_EVENT_PLAYBACK_ERROR, &code);
+    else
+        desktop::InjectEngineEvent(IKEL_PB_CTRL_EVENT_PLAYBACK_ERROR, code);
 }
 
 void Television::OnState(int state)

@@ -39,6 +39,7 @@ private:
     // On the library's and the platform's threads.
     void Load(const std::string& url, Fetcher fetcher);
     void Download(std::unique_ptr<Demuxer> demuxer, Fetcher fetcher);
+    void FailPlayback(const Demuxer& demuxer, Fetcher fetcher);
     void OnState(int state);
     void OnStatistics(const _ZEP_TRACK_ITEM_T& item);
     void Count(const Frame& frame);
@@ -51,4 +52,5 @@ private:
     std::optional<_ZEP_TRACK_ITEM_T> m_statistics;
     std::map<FRAME_TYPE_T, Received> m_received;
     std::vector<std::thread> m_downloads; // by the television, of what it plays
+    std::atomic<bool> m_fetched {false};  // all of it
 };
