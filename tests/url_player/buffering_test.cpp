@@ -50,12 +50,12 @@ TEST_F(BufferControl, IsOffForAPlayerAbortedWhileACommandTellsThePage)
         Open();
         if (c.during != kReady)
             Play();
-        onEvent = [&](BROWSER_PLUGIN_EVENT_T event) {
+        HookEvents([&](BROWSER_PLUGIN_EVENT_T event) {
             if (event == c.during)
                 std::thread([&] { player->Abort(); }).join();
-        };
+        });
         c.run();
-        onEvent = {};
+        HookEvents({});
         EXPECT_TRUE(player->GetfgAbort());
         desktop::ForgetCalls();
         player->RunBufferControlPass();

@@ -56,15 +56,20 @@ protected:
             Init();
             desktop::SetResult("IKelStream_Open", std::nullopt);
         } else if (step == "open fails later" || step == "opening to fail") {
+            // For the rest of the row: the open may read the medium after its call has begun.
             ChangeMedium([](desktop::Medium& medium) { medium.openFailure = 0; });
             Run(step == "open fails later" ? "open" : "opening");
-            ChangeMedium([](desktop::Medium& medium) { medium.openFailure.reset(); });
         } else if (step == "opening") {
             desktop::SetCompletion("IKelStream_Open", desktop::Completion::Held);
             Create();
             m_opening = RunUntilCall("IKelStream_Open", [this] { Init(); });
         } else if (step == "open completes") {
-            desktop::ReleaseCompletions();
+            // The open's call may not yet have held its completion: until then, there is nothing to release.
+            EXPECT_TRUE(Eventually([this] {
+                desktop::ReleaseCompletions();
+                return !m_opening.valid()
+                    || m_opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            }));
             desktop::AwaitEvents();
         } else if (step == "host's stop" || step == "host's stop overtaken by the open's end") {
             player->Abort(); // on the host's thread; the stop itself is queued for the worker
@@ -215,6 +220,7 @@ TEST_F(PlayerLife, EachOrderLeavesThePlayerAsAFirstPlayWould)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.order);
+        ChangeMedium([](desktop::Medium& medium) { medium.openFailure.reset(); });
         for (const std::string& step : Steps(row.order))
             Run(step);
         FinishOpening();

@@ -120,9 +120,18 @@ int PlayerTest::OnEvent(BROWSER_PLUGIN_EVENT_T event, void* test, _PLAYBACK_NTF_
 {
     PlayerTest& self = *static_cast<PlayerTest*>(test);
     Record(self, event, *data);
-    if (self.onEvent)
-        self.onEvent(event);
+    std::unique_lock lock(self.m_mutex);
+    const std::function<void(BROWSER_PLUGIN_EVENT_T)> hook = self.m_onEvent;
+    lock.unlock();
+    if (hook)
+        hook(event);
     return 0;
+}
+
+void PlayerTest::HookEvents(std::function<void(BROWSER_PLUGIN_EVENT_T)> hook)
+{
+    const std::lock_guard lock(m_mutex);
+    m_onEvent = std::move(hook);
 }
 
 void PlayerTest::Record(PlayerTest& self, BROWSER_PLUGIN_EVENT_T event, const _PLAYBACK_NTF_DATA_T& record)

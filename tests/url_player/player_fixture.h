@@ -58,8 +58,9 @@ protected:
     std::vector<KelAVComponent*> Tracks(UVABackend::AVComponentType type);
     std::string Marks(UVABackend::AVComponentType type);
 
-    // Runs on the reporting thread inside the stream's callback, after the event has been recorded.
-    std::function<void(BROWSER_PLUGIN_EVENT_T)> onEvent;
+    // Has the hook run on the reporting thread inside the stream's callback, after the event has been
+    // recorded. An empty hook removes it.
+    void HookEvents(std::function<void(BROWSER_PLUGIN_EVENT_T)> hook);
 
     PLAYBACK_PARAM_T param {};
     PLAYBACK_INIT_PARAM_T init {};
@@ -71,6 +72,7 @@ private:
     static void Record(PlayerTest& self, BROWSER_PLUGIN_EVENT_T event, const _PLAYBACK_NTF_DATA_T& record);
 
     std::mutex m_mutex;
+    std::function<void(BROWSER_PLUGIN_EVENT_T)> m_onEvent;
     Events m_events;
     size_t m_playDones = 0;
     std::map<BROWSER_PLUGIN_EVENT_T, _PLAYBACK_NTF_DATA_T> m_last;
