@@ -20,7 +20,7 @@ using UVABackend::AVComponent;
 // What the page has heard of its current medium.
 struct Heard {
     Relaxed<uintptr_t> medium; // set last, so that nothing of the medium before is counted
-    Relaxed<unsigned> errors, ends;
+    Relaxed<unsigned> errors, ends, subtitleTracks;
 };
 
 // An element's address is its handle. Each medium that it opens has a number, which is the callback's tag.
@@ -53,7 +53,7 @@ void RequireNotEnded(uintptr_t medium, const char* what)
         Fail(std::string(what) + " after its stream was torn down");
 }
 
-void Hear(Heard& heard, uintptr_t medium, CHUV_NFY_TYPE_T code)
+void Hear(Heard& heard, uintptr_t medium, CHUV_NFY_TYPE_T code, const _PLAYBACK_NTF_DATA_T* data)
 {
     if (medium != heard.medium)
         return;
@@ -61,6 +61,9 @@ void Hear(Heard& heard, uintptr_t medium, CHUV_NFY_TYPE_T code)
         heard.errors.Increment();
     else if (code == CHUV_NFY_PLAY_END)
         heard.ends.Increment();
+    else if (code == CHUV_NFY_TRACK_ADDED
+        && data->uData.tComponent.pComponent->type == UVABackend::AV_COMPONENT_SUBTITLE)
+        heard.subtitleTracks.Increment();
 }
 
 void Notify(CHUV_NFY_TYPE_T code, void* tag, _PLAYBACK_NTF_DATA_T* data)
@@ -76,7 +79,7 @@ void Notify(CHUV_NFY_TYPE_T code, void* tag, _PLAYBACK_NTF_DATA_T* data)
     RequireNotEnded(medium, "a notification");
     ++element.notifications;
     g_notifications.Increment();
-    Hear(element.heard, medium, code);
+    Hear(element.heard, medium, code, data);
     if (code == CHUV_NFY_PLAY_END) {
         g_ends.Increment();
     } else if (code == CHUV_NFY_SEEK_DONE) {
@@ -242,6 +245,7 @@ void Open(void (*lend)(Loan&, PLUGIN_NEW_STREAM_T&))
     heard.medium.Set(0);
     heard.errors.Set(0);
     heard.ends.Set(0);
+    heard.subtitleTracks.Set(0);
     heard.medium.Set(t_loan->medium);
     PLUGIN_NEW_STREAM_T request {};
     lend(*t_loan, request);
@@ -354,8 +358,10 @@ void AwaitWorker()
 using namespace std::chrono_literals;
 
 constexpr auto kSettleTime = 3s;
+constexpr PLUGIN_RECT_T kFullScreen {0, 0, 1280, 720}; // the resolution that StartManager gives
+constexpr PLUGIN_RECT_T kSmallWindow {0, 0, 640, 360};
 
-Relaxed<uint64_t> g_unsettled, g_checkedFailedOpens, g_checkedRecords;
+Relaxed<uint64_t> g_unsettled, g_checkedFailedOpens, g_checkedPlanes, g_checkedRecords;
 
 // Until the worker has run all that was asked before, and the middleware has delivered all that this made
 // due. The worker shows that it has come so far by asking the television's volume for a volume command. False
@@ -422,6 +428,61 @@ void CheckFailedOpen(const char* how)
             + " was played, and its page never heard of the failure");
 }
 
+bool SetOwnWindow(PLUGIN_RECT_T rect)
+{
+    const PLUGIN_WINDOW_T window {Own(), nullptr, rect};
+    vStrmMgr_SetWindow(&window);
+    return Settle();
+}
+
+// As the viewer does with the remote control. False once the stream is gone; `heard` says whether a player
+// had asked to hear of the setting (the television may have refused it).
+bool WantSubtitles(bool on, bool& heard)
+{
+    desktop::ChangeTelevision([on](desktop::Television& television) { television.subtitlesOn = on; });
+    uint32_t data[2] {};
+    heard = desktop::SendTelevisionRequest(BROWSER_HBBTV_CONFIG_SUBTITLE_ON_CHANGED, data) != 0;
+    return Settle();
+}
+
+void RequirePlane(bool allowed, bool required, const char* when)
+{
+    const int plane = SubtitlePlane();
+    if (plane == 1 && !allowed)
+        FailSeen(std::string("the subtitle plane shows ") + when);
+    if (plane != 1 && required)
+        FailSeen(std::string("the subtitle plane stays hidden ") + when);
+}
+
+// The plane shows while the viewer wants subtitles, the stream runs and the window fills the screen. Only a
+// medium with subtitles is judged: over one without, the plane shows nothing.
+void CheckSubtitlePlane()
+{
+    if (!StopOwn() || !PlayOwn() || Own()->heard.subtitleTracks == 0)
+        return;
+    ForgetSubtitlePlane();
+    bool heard = false;
+    if (!SetOwnWindow(kFullScreen) || !WantSubtitles(true, heard))
+        return;
+    g_checkedPlanes.Increment();
+    RequirePlane(true, heard, "while subtitles are wanted on a full-screen window");
+    if (!StopOwn())
+        return;
+    RequirePlane(false, false, "once the stream is stopped");
+    if (!SetOwnWindow(kFullScreen))
+        return;
+    RequirePlane(false, false, "when a window comes while the stream is stopped");
+    if (!PlayOwn())
+        return;
+    RequirePlane(true, heard, "after a stop and a play, while subtitles are wanted on a full-screen window");
+    if (!SetOwnWindow(kSmallWindow))
+        return;
+    RequirePlane(false, false, "over a window that does not fill the screen");
+    if (!SetOwnWindow(kFullScreen) || !WantSubtitles(false, heard))
+        return;
+    RequirePlane(!heard, false, "once the viewer has switched subtitles off");
+}
+
 // One end and one record for each playback, also where the end and a stop meet.
 void CheckEndsAndRecords()
 {
@@ -478,6 +539,7 @@ void CheckWhatIsSeen()
         return;
     if (const char* how = OpenFailure(t_loan->medium))
         return CheckFailedOpen(how);
+    CheckSubtitlePlane();
     CheckEndsAndRecords();
 }
 
@@ -585,7 +647,7 @@ std::map<std::string, uint64_t> HostObservations()
         {"seen: seeks done", g_seeksDone}, {"seen: tracks added", g_tracksAdded},
         {"seen: client events", g_clientEvents}, {"seen: requests for data answered", g_writes},
         {"checked: failed opens played again", g_checkedFailedOpens},
-        {"checked: ends and records", g_checkedRecords},
+        {"checked: subtitle planes", g_checkedPlanes}, {"checked: ends and records", g_checkedRecords},
         {"checked: streams that did not settle", g_unsettled}};
 }
 

@@ -122,6 +122,9 @@ extern const Move kCheckLeftovers;
 void CalmTelevision();
 // "at once" or "later" for a medium whose open the middleware failed; NULL for one that it did not.
 const char* OpenFailure(uintptr_t medium);
+// The last show (1) or hide (0) of the subtitle plane since it was forgotten; -1 for none.
+int SubtitlePlane();
+void ForgetSubtitlePlane();
 uint64_t RecordsSent(); // statistics records sent while the television is calm
 uint64_t VolumeAsks();  // how often the television's volume was asked for meanwhile
 std::map<std::string, uint64_t> TelevisionObservations();

@@ -135,6 +135,7 @@ void OnOpen(const desktop::Call& call)
 
 // -- After the moves
 
+Relaxed<int> g_plane; // the last IKelStream_SetSubTitleShowHide since ForgetSubtitlePlane, or -1
 Relaxed<uint64_t> g_records, g_volumeAsks;
 
 // The events that ended the open have been delivered by then.
@@ -149,6 +150,7 @@ const std::map<std::string, Watcher> kWatchedInRound {{"IKelStream_Open", OnOpen
 const std::map<std::string, Watcher> kWatchedAfterMoves {
     {"IKelStream_Open", OnOpen},
     {"IKelStream_Play", OnPlay},
+    {"IKelStream_SetSubTitleShowHide", [](const desktop::Call& call) { g_plane.Set(call.args.at(0) != 0); }},
     {"CZepMessage::SendTrackItem", [](const desktop::Call&) { g_records.Increment(); }},
     {"tvap_volctrl_getVolume", [](const desktop::Call&) { g_volumeAsks.Increment(); }},
 };
@@ -354,6 +356,16 @@ const char* OpenFailure(uintptr_t medium)
     if (g_failedMedia[slot] != medium)
         return nullptr;
     return g_failedAtOnce[slot] ? "at once" : "later";
+}
+
+int SubtitlePlane()
+{
+    return g_plane;
+}
+
+void ForgetSubtitlePlane()
+{
+    g_plane.Set(-1);
 }
 
 uint64_t RecordsSent()
