@@ -91,18 +91,25 @@ void Notify(CHUV_NFY_TYPE_T code, void* tag, _PLAYBACK_NTF_DATA_T* data)
     }
 }
 
+constexpr uint32_t kSourceIds[] = {1, 2};
+constexpr unsigned kMostFrames = 1000;
+constexpr unsigned kFramesPerKey = 100;
+
+// It keeps count, as the page does, of the cancellations that each source is still to have before it answers.
 class WatchedPage : public Page {
 public:
     explicit WatchedPage(uintptr_t medium)
         : Page(Sources(),
-            [medium](UVAWriteDataEvent* event, WRITE_DATA_STATUS_T status) {
+            [this, medium](UVAWriteDataEvent* event, WRITE_DATA_STATUS_T status) {
+                if (status == WRITE_DATA_EOS)
+                    FeedOf(event->source_id).answeredToTheEnd.Set(true);
                 const PLUGIN_WRITEDATA_T write {&ElementOf(medium), event, 0, status};
                 g_writes.Increment();
                 vStrmMgr_WriteData(&write);
             })
         , m_medium(medium)
     {
-        Drm().AddKey("key0"); // the second key never comes
+        Drm().AddKey("key0"); // the second key never comes, until the checks after the moves
     }
 
     int handleEvent(UVAEvent* event) override
@@ -110,18 +117,78 @@ public:
         Dawdle();
         RequireNotEnded(m_medium, "a client event");
         g_clientEvents.Increment();
+        if (event->type == UVAEvent::NeedMSEData) {
+            m_requests.Increment();
+            FeedOf(static_cast<const NeedMSEDataEvent*>(event)->source_id).beforeFirstRequest.Set(false);
+        } else if (event->type == UVAEvent::CancelDataRequests) {
+            Feed& feed = FeedOf(static_cast<const CancelDataRequestsEvent*>(event)->source_id);
+            feed.answeredToTheEnd.Set(false);
+            if (!feed.beforeFirstRequest)
+                feed.cancellationsAwaited.DecrementIfPositive();
+        }
         return Page::handleEvent(event);
     }
 
-private:
-    static std::vector<PageSource> Sources()
+    std::unique_ptr<UVABackend::SourceDescription> LeaveOutSecond()
     {
-        const unsigned frames = OneOf({3, 130, 1000});
-        return {{1, UVAStreamConfig::Audio, frames},
-            {2, UVAStreamConfig::Video, frames, 1.0 / 32, 64, OneIn(4) ? 100u : 0u}};
+        m_feeds[1].attached.Set(false);
+        return LeaveOut(1);
     }
 
+    void Attach(uint32_t sourceId)
+    {
+        Feed& feed = FeedOf(sourceId);
+        if (!feed.attached.Exchange(true))
+            feed.beforeFirstRequest.Set(true);
+        BeginAttach(sourceId);
+    }
+
+    void Seek(double seconds)
+    {
+        for (Feed& feed : m_feeds) {
+            if (feed.attached)
+                feed.cancellationsAwaited.Increment();
+        }
+        BeginSeek(seconds);
+    }
+
+    unsigned Requests() const { return m_requests; }
+
+    // Every source has had its last frame since its last cancellation.
+    bool AnsweredToTheEnd() const
+    {
+        return std::all_of(std::begin(m_feeds), std::end(m_feeds),
+            [](const Feed& feed) { return bool {feed.answeredToTheEnd}; });
+    }
+
+    unsigned CancellationsAwaited() const
+    {
+        unsigned awaited = 0;
+        for (const Feed& feed : m_feeds)
+            awaited += feed.cancellationsAwaited;
+        return awaited;
+    }
+
+private:
+    struct Feed {
+        Relaxed<bool> attached {true};
+        Relaxed<bool> beforeFirstRequest;
+        Relaxed<unsigned> cancellationsAwaited;
+        Relaxed<bool> answeredToTheEnd;
+    };
+
+    static std::vector<PageSource> Sources()
+    {
+        const unsigned frames = OneOf({3u, 130u, kMostFrames});
+        return {{kSourceIds[0], UVAStreamConfig::Audio, frames},
+            {kSourceIds[1], UVAStreamConfig::Video, frames, 1.0 / 32, 64, OneIn(4) ? kFramesPerKey : 0u}};
+    }
+
+    Feed& FeedOf(uint32_t sourceId) { return m_feeds[sourceId == kSourceIds[1]]; }
+
     const uintptr_t m_medium;
+    Relaxed<unsigned> m_requests;
+    Feed m_feeds[std::size(kSourceIds)];
 };
 
 // A write that nobody asked for, which the library must drop in time.
@@ -196,7 +263,7 @@ void LendPage(Loan& loan, PLUGIN_NEW_STREAM_T& request)
 {
     loan.page = std::make_unique<WatchedPage>(loan.medium);
     if (OneIn(3))
-        loan.lateSource = loan.page->LeaveOut(1);
+        loan.lateSource = loan.page->LeaveOutSecond();
     request.ePlayerType = PLAYBACK_TYPE_MSE;
     request.fgAppMaster = !OneIn(4);
     request.ptPlaybackParam = loan.page->Param();
@@ -305,7 +372,7 @@ void SeekInBurst()
     for (unsigned left = 1 + Below(5); left > 0; --left) {
         const PLUGIN_SEEK_T seek {Own(), Below(40) / 4.0};
         if (t_loan && t_loan->page)
-            t_loan->page->BeginSeek(seek.dfSeconds);
+            t_loan->page->Seek(seek.dfSeconds);
         vStrmMgr_Seek(&seek);
     }
 }
@@ -331,7 +398,7 @@ void PrepareFeeding()
     const PLUGIN_ATTACHSOURCE_T source {Own(), t_loan->lateSource.get()};
     if (!source.pSource)
         return;
-    t_loan->page->BeginAttach(source.pSource->source_id);
+    t_loan->page->Attach(source.pSource->source_id);
     vStrmMgr_AttachSource(&source);
 }
 
@@ -358,10 +425,11 @@ void AwaitWorker()
 using namespace std::chrono_literals;
 
 constexpr auto kSettleTime = 3s;
+constexpr auto kStarvedAfter = 5s;
 constexpr PLUGIN_RECT_T kFullScreen {0, 0, 1280, 720}; // the resolution that StartManager gives
 constexpr PLUGIN_RECT_T kSmallWindow {0, 0, 640, 360};
 
-Relaxed<uint64_t> g_unsettled, g_checkedFailedOpens, g_checkedPlanes, g_checkedRecords;
+Relaxed<uint64_t> g_unsettled, g_checkedFailedOpens, g_checkedPlanes, g_checkedRecords, g_checkedFeeds;
 
 // Until the worker has run all that was asked before, and the middleware has delivered all that this made
 // due. The worker shows that it has come so far by asking the television's volume for a volume command. False
@@ -524,6 +592,41 @@ void CheckEndsAndRecords()
     require(3, endsNow - ends, "after a third playback whose end met its stop");
 }
 
+// A page that keeps the rule of requests.h is asked for data while its stream plays, until every source has
+// had its last frame.
+void CheckFeeding(WatchedPage& page)
+{
+    for (unsigned key = 1; key * kFramesPerKey < kMostFrames; ++key)
+        page.Drm().AddKey("key" + std::to_string(key));
+    PrepareFeeding();
+    if (OneIn(2) && StopOwn()) { // as a page may, with the stream stopped by whoever
+        const PLUGIN_SEEK_T seek {Own(), Below(40) / 4.0};
+        page.Seek(seek.dfSeconds);
+        vStrmMgr_Seek(&seek);
+    }
+    const uint64_t records = RecordsSent();
+    const unsigned ends = Own()->heard.ends;
+    const unsigned errors = Own()->heard.errors;
+    const unsigned requests = page.Requests();
+    if (!PlayOwn())
+        return;
+    g_checkedFeeds.Increment();
+    const auto end = std::chrono::steady_clock::now() + kStarvedAfter;
+    while (page.Requests() == requests && !page.AnsweredToTheEnd() && Own()->heard.ends == ends
+        && Own()->heard.errors == errors) {
+        if (std::chrono::steady_clock::now() > end)
+            FailSeen("a fed stream that plays has asked for no data in 5 s, while its page waits for "
+                + std::to_string(page.CancellationsAwaited()) + " cancellations");
+        std::this_thread::sleep_for(1ms);
+    }
+    if (!StopOwn())
+        return;
+    if (RecordsSent() != records + 1)
+        FailSeen(std::to_string(RecordsSent() - records) + " statistics records for a fed playback");
+    if (Own()->heard.ends > ends + 1)
+        FailSeen("two ends told for one fed playback");
+}
+
 } // namespace
 
 bool OpenedLast()
@@ -536,7 +639,7 @@ void CheckWhatIsSeen()
     if (!t_loan || !Settle())
         return;
     if (t_loan->page)
-        return;
+        return CheckFeeding(*t_loan->page);
     if (const char* how = OpenFailure(t_loan->medium))
         return CheckFailedOpen(how);
     CheckSubtitlePlane();
@@ -648,6 +751,7 @@ std::map<std::string, uint64_t> HostObservations()
         {"seen: client events", g_clientEvents}, {"seen: requests for data answered", g_writes},
         {"checked: failed opens played again", g_checkedFailedOpens},
         {"checked: subtitle planes", g_checkedPlanes}, {"checked: ends and records", g_checkedRecords},
+        {"checked: fed streams playing", g_checkedFeeds},
         {"checked: streams that did not settle", g_unsettled}};
 }
 

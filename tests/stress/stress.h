@@ -24,6 +24,11 @@ public:
     void Set(Value value) { m_value.store(value, std::memory_order_relaxed); }
     void Increment() { m_value.fetch_add(1, std::memory_order_relaxed); }
     Value Exchange(Value value) { return m_value.exchange(value, std::memory_order_relaxed); }
+    void DecrementIfPositive()
+    {
+        Value value = *this;
+        while (value > 0 && !m_value.compare_exchange_weak(value, value - 1, std::memory_order_relaxed)) { }
+    }
 
 private:
     std::atomic<Value> m_value;
