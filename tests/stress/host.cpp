@@ -112,6 +112,9 @@ public:
         Drm().AddKey("key0"); // the second key never comes, until the checks after the moves
     }
 
+    // The answering thread, which keeps count here, ends before the count.
+    ~WatchedPage() override { StopAnswering(); }
+
     int handleEvent(UVAEvent* event) override
     {
         Dawdle();
