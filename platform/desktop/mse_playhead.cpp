@@ -123,17 +123,21 @@ void Playhead::Present(const Frame& frame)
         ReportTime();
 }
 
-// Rounded up, as a start in whole milliseconds is cut short.
+// Rounded up, as a start in whole milliseconds is cut short. A last frame lasts no further than the end of a
+// medium that ends after it starts, however far apart the frames before it lie.
 uint64_t Playhead::EndOfLastFrames() const
 {
     double end = 0;
+    uint64_t lastStartMs = 0;
     for (const auto& [type, starts] : m_starts) {
         const double apart = starts.count < 2
             ? 0
             : static_cast<double>(starts.lastMs - starts.firstMs) / static_cast<double>(starts.count - 1);
         end = std::max(end, static_cast<double>(starts.lastMs) + apart);
+        lastStartMs = std::max(lastStartMs, starts.lastMs);
     }
-    return static_cast<uint64_t>(std::ceil(end));
+    const auto endMs = static_cast<uint64_t>(std::ceil(end));
+    return m_medium.durationMs > lastStartMs ? std::min(endMs, m_medium.durationMs) : endMs;
 }
 
 void Playhead::ReportSize()

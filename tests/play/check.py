@@ -212,6 +212,13 @@ def make_media(folder):
     (folder / "notes.txt").write_text("This is no medium.\n" * 500)
     (folder / "empty.mp4").write_bytes(b"")
     ffmpeg("-f lavfi -i testsrc2=size=320x180:rate=25 -frames:v 1 -c:v libx264 blink.mp4")
+    # Frames 0.4 s apart, and an end 0.289 s after the last one starts: the position at the end is below 10 s.
+    ffmpeg(
+        "-f lavfi -i testsrc2=size=320x180:rate=25 -f lavfi -i sine=440 -map 0 -map 1 -t 9.888 -fps_mode vfr "
+        "-c:v libx264 -c:a aac -movflags +faststart -vf",
+        r"select=not(mod(n\,10))",
+        "sparse.mp4",
+    )
 
 
 class Probe:
@@ -287,7 +294,7 @@ class Play(unittest.TestCase):
             self.assertEqual(result.stdout.splitlines()[-len(sources) :], sources)
 
     def test_every_format_plays_in_every_mode(self):
-        for name, expected_format in {**FORMATS, "sound.m4a": "progressive"}.items():
+        for name, expected_format in {**FORMATS, "sound.m4a": "progressive", "sparse.mp4": "progressive"}.items():
             for medium in (f"{self.server.url}/{name}", self.folder / name):
                 probe = Probe(medium)
                 for mode in MODES:
