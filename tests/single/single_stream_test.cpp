@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -520,9 +521,11 @@ TEST_F(SingleStream, TheLateCloseOfTheOldEngineLeavesTheNextStreamAlone)
     for (const auto& [name, hostCall] : kHostCallsIntoTheMiddleware) {
         SCOPED_TRACE(name);
         OpenAndPlay();
-        std::atomic<bool> held {false}; // the host's call only, not the next stream's
-        desktop::OnCall(name, [&](const desktop::Call&) {
-            if (!held.exchange(true))
+        // Holds the host's call only. The next stream's calls of that name are made on the event thread,
+        // which cannot wait for itself, and one may reach this hook first: the event goes on once the host's
+        // call is recorded, which is before the host's thread runs the hook.
+        desktop::OnCall(name, [host = std::this_thread::get_id()](const desktop::Call&) {
+            if (std::this_thread::get_id() == host)
                 desktop::AwaitEvents();
         });
         Race(

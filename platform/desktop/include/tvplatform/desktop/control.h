@@ -45,7 +45,9 @@ std::vector<Call> Calls(const std::string& name);
 void ForgetCalls();
 
 // Runs inside every call of that name, on the caller's thread, before the call has any effect and with no
-// lock of the platform held: the place to block a thread or to race it. An empty hook removes it.
+// lock of the platform held: the place to block a thread or to race it. The call is in Calls() before its
+// hook begins, so a thread that waits there for the call may go on before the hook has run. An empty hook
+// removes it.
 void OnCall(const std::string& name, std::function<void(const Call&)> hook);
 
 // A scripted call answers `result` and has no other effect.
