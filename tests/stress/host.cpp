@@ -434,29 +434,58 @@ constexpr PLUGIN_RECT_T kSmallWindow {0, 0, 640, 360};
 
 Relaxed<uint64_t> g_unsettled, g_checkedFailedOpens, g_checkedPlanes, g_checkedRecords, g_checkedFeeds;
 
+// One volume command, and the wait for the worker to ask the television's volume for it. False if it has not
+// in time.
+bool AwaitVolumeAsked()
+{
+    static thread_local double t_factor = 0.5;
+    const uint64_t asked = VolumeAsks();
+    t_factor = t_factor == 0.5 ? 0.25 : 0.5; // a factor that changes nothing is never asked for
+    const PLUGIN_VOLUME_T volume {Own(), t_factor};
+    vStrmMgr_Volume(&volume);
+    for (const auto end = std::chrono::steady_clock::now() + kSettleTime; VolumeAsks() == asked;) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // Until the worker has run all that was asked before, and the middleware has delivered all that this made
 // due. The worker shows that it has come so far by asking the television's volume for a volume command. False
 // if it has not in time: nothing is then judged.
 bool Settle()
 {
-    static thread_local double t_factor = 0.5;
     for (int pass = 0; pass < 2; ++pass) {
         desktop::AwaitEvents();
-        const uint64_t asked = VolumeAsks();
-        t_factor = t_factor == 0.5 ? 0.25 : 0.5; // a factor that changes nothing is never asked for
-        const PLUGIN_VOLUME_T volume {Own(), t_factor};
-        vStrmMgr_Volume(&volume);
-        const auto end = std::chrono::steady_clock::now() + kSettleTime;
-        while (VolumeAsks() == asked) {
-            if (std::chrono::steady_clock::now() > end) {
-                g_unsettled.Increment();
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
+        if (!AwaitVolumeAsked()) {
+            g_unsettled.Increment();
+            return false;
         }
     }
     desktop::AwaitEvents();
     return true;
+}
+
+// Commands of the moves may still wait for the worker, a volume command among them, which would pass for the
+// one that Settle sends. So the worker is done with them once two volume commands in a row are the only calls
+// that it makes.
+bool SettleWhatTheMovesLeft()
+{
+    constexpr auto kQuiet = 30ms;
+    constexpr int kMostTries = 50;
+    int quiet = 0;
+    for (int tries = 0; tries < kMostTries && quiet < 2; ++tries) {
+        desktop::AwaitEvents();
+        const uint64_t calls = CallsWatched();
+        if (!AwaitVolumeAsked())
+            break;
+        std::this_thread::sleep_for(kQuiet);
+        quiet = CallsWatched() == calls + 1 ? quiet + 1 : 0;
+    }
+    if (quiet < 2)
+        g_unsettled.Increment();
+    return quiet == 2 && Settle();
 }
 
 // False once the stream is gone.
@@ -639,7 +668,7 @@ bool OpenedLast()
 
 void CheckWhatIsSeen()
 {
-    if (!t_loan || !Settle())
+    if (!t_loan || !SettleWhatTheMovesLeft())
         return;
     if (t_loan->page)
         return CheckFeeding(*t_loan->page);

@@ -130,8 +130,9 @@ const char* OpenFailure(uintptr_t medium);
 // The last show (1) or hide (0) of the subtitle plane since it was forgotten; -1 for none.
 int SubtitlePlane();
 void ForgetSubtitlePlane();
-uint64_t RecordsSent(); // statistics records sent while the television is calm
-uint64_t VolumeAsks();  // how often the television's volume was asked for meanwhile
+uint64_t RecordsSent();  // statistics records sent while the television is calm
+uint64_t VolumeAsks();   // how often the television's volume was asked for meanwhile
+uint64_t CallsWatched(); // all the calls watched meanwhile, a stream's reports of its state among them
 std::map<std::string, uint64_t> TelevisionObservations();
 
 // host.cpp. The host whose element was opened last plays the rest of its medium as a page and a viewer

@@ -45,6 +45,7 @@ const std::initializer_list<const char*> kOtherSlowCalls {"IKelStream_Init", "IK
 // for ThreadSanitizer), so calls are watched only in a round that makes opens fail, and after the moves.
 
 std::set<std::string> g_slowCalls;
+Relaxed<uint64_t> g_callsWatched;
 
 using Watcher = void (*)(const desktop::Call&);
 std::map<std::string, Watcher> g_watchers;
@@ -62,8 +63,10 @@ void HookCalls()
         desktop::OnCall(name, [slow, watch](const desktop::Call& call) {
             if (slow)
                 Dawdle();
-            if (watch)
+            if (watch) {
+                g_callsWatched.Increment();
                 watch(call);
+            }
         });
     }
 }
@@ -153,6 +156,8 @@ const std::map<std::string, Watcher> kWatchedAfterMoves {
     {"IKelStream_SetSubTitleShowHide", [](const desktop::Call& call) { g_plane.Set(call.args.at(0) != 0); }},
     {"CZepMessage::SendTrackItem", [](const desktop::Call&) { g_records.Increment(); }},
     {"tvap_volctrl_getVolume", [](const desktop::Call&) { g_volumeAsks.Increment(); }},
+    // Every play, pause and stop, so that a command left over from the moves shows.
+    {"vZep_NotifyPlayBackState", [](const desktop::Call&) {}},
 };
 
 // ---- The middleware --------------------------------------------------------------------------------------
@@ -376,6 +381,11 @@ uint64_t RecordsSent()
 uint64_t VolumeAsks()
 {
     return g_volumeAsks;
+}
+
+uint64_t CallsWatched()
+{
+    return g_callsWatched;
 }
 
 std::map<std::string, uint64_t> TelevisionObservations()
