@@ -17,6 +17,17 @@ HBBTV_DRM_ENCRYPINFO_T g_state;
 int g_result;
 std::function<void()> g_duringQuery; // runs inside each query, on the caller's thread
 
+using OwnedTracks = std::vector<std::unique_ptr<KelAVComponent>>;
+
+// A host that only keeps the tracks that a player hands it, as every host owns them.
+int KeepTracks(BROWSER_PLUGIN_EVENT_T event, void* tracks, _PLAYBACK_NTF_DATA_T* data)
+{
+    if (event == BROWSER_PLUGIN_EVENT_TRACK_ADDED)
+        static_cast<OwnedTracks*>(tracks)->emplace_back(
+            static_cast<KelAVComponent*>(data->uData.tComponent.pComponent));
+    return 0;
+}
+
 // The application has set up PlayReady with two keys.
 void StartDrm()
 {
@@ -266,7 +277,8 @@ TEST_F(PlayerWithDrm, TwoPlayersFirstPlaysHandOverTheirKeysAtOnce)
     Open(PLAYBACK_TYPE_DASH);
     _PLAYBACK_TYPE_E type = PLAYBACK_TYPE_COMMON;
     PLAYBACK_INIT_PARAM_T otherInit = init;
-    otherInit.tCallbackInfo = {};
+    OwnedTracks otherTracks;
+    otherInit.tCallbackInfo = {KeepTracks, &otherTracks};
     auto* other = new CRGPlayback(&type);
     otherInit.u4PlayerTag = KEL::SmartTagPtr<IPlaybackBase>::RequireInst().insert(other);
     other->Init(&otherInit);
