@@ -54,7 +54,9 @@ inline std::string ThisThread()
     return name;
 }
 
-// Holds the first thread that makes a platform call inside that call, until it is opened or destroyed.
+// Holds the first thread to reach the hook of a platform call of that name inside that call, until the gate
+// is opened or destroyed. A call is recorded before its hook runs, so that thread need not be the one whose
+// call was recorded first: a gate is sound only on a name that no other thread calls while it is armed.
 class CallGate {
 public:
     explicit CallGate(const std::string& name)
